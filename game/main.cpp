@@ -1,0 +1,237 @@
+#include "main.h"
+
+#include <cstdlib>
+
+#include "aircraft.h"
+#include "buildings.h"
+#include "landscape.h"
+#include "pictures.h"
+#include "runerror.h"
+#include "tokgen.h"
+#include "vga.h"
+
+namespace qav {
+
+uint32_t ClockSeed(const TimeOfDay& t) {
+  uint32_t low = static_cast<uint16_t>(t.minutes + 256u * t.hours);
+  uint32_t high = static_cast<uint16_t>(t.hundredths + 256u * t.seconds);
+  return low | (high << 16);
+}
+
+uint32_t SeedFromArgs(const std::vector<std::string>& args, uint32_t clockSeed) {
+  if (args.size() != 1) return clockSeed;
+  if (args[0] == "-1") return 1234;
+  return static_cast<uint32_t>(static_cast<int32_t>(FVal(args[0])));
+}
+
+void kbISR(Game& g, uint8_t byte) {
+  if (byte == 1) g.AbortFlag = true;
+  uint8_t code = byte & 0x7F;
+  // 0x00 and 0x80 (keyboard overrun) have no entry in the table and are dropped.
+  if (code == 0) return;
+  g.KeyState[code] = (byte & 0x80) == 0;
+}
+
+void timISR(Game& g) { g.Counter.fetch_add(1); }
+
+void InstallHandlers(Game& g) {
+  g.plat.InstallKeyboard([&g](uint8_t byte) { kbISR(g, byte); });
+  g.kbInstalled = true;
+  g.plat.InstallTimer([&g]() { timISR(g); });
+  g.timInstalled = true;
+}
+
+void RemoveKeyboardHandler(Game& g) {
+  if (!g.kbInstalled) return;
+  g.plat.RemoveKeyboard();
+  g.kbInstalled = false;
+}
+
+void RemoveTimerHandler(Game& g) {
+  if (!g.timInstalled) return;
+  g.plat.RemoveTimer();
+  g.timInstalled = false;
+}
+
+void ProcessKeys(Game& g) {
+  const KeyTable& ks = g.KeyState;
+  auto held = [&](int code) { return g.KeyState[code]; };
+  auto fresh = [&](int code) { return g.KeyState[code] && !g.OldKeys[code]; };
+  tDrom& d = g.Drom;
+
+  if (held(75)) d.GoLeft(g);
+  if (held(71)) { d.GoLeft(g); d.GoLeft(g); }
+  if (held(73)) { d.GoRight(g); d.GoRight(g); }
+  if (held(77)) d.GoRight(g);
+  if (held(72)) d.Thrust(THRUSTPOWER);
+  if (held(80)) d.Thrust(-THRUSTPOWER);
+  if (held(44)) d.Thrust(-THRUSTPOWER);
+  if (held(45)) d.Thrust(THRUSTPOWER);
+  if (held(46) || held(57)) d.Shoot(g);
+  if (fresh(48)) d.DropBomb(g);
+  if (held(51)) {
+    if (d.Direction == RLDIR::Right) d.GoLeft(g); else d.GoRight(g);
+  }
+  if (held(53)) {
+    if (d.Direction == RLDIR::Right) d.GoRight(g); else d.GoLeft(g);
+  }
+  if (held(30)) {
+    for (int i = 1; i <= g.UsedBuildings; ++i) g.Building[i].Kind = tBuildingKind::Petrol;
+  }
+  if (fresh(76)) d.Flip(g);
+  if (fresh(52)) d.Flip(g);
+  if (held(34)) d.Mapy -= 100;
+  if (fresh(32)) d.Respawn(g, 108000);
+  if (held(33)) {
+    d.Mapy = (static_cast<int32_t>(HeightAt(g, d.MapX / 100)) - 80) * 100;
+    d.Screeny = static_cast<int16_t>(d.Mapy / 100);
+  }
+  g.OldKeys = ks;
+  if (held(25)) {
+    g.KeyState[25] = false;
+    d.CalcTilt();
+  }
+}
+
+namespace {
+
+std::string FreeMemoryText(Game& g) { return std::to_string(g.plat.heap().FreeBytes()); }
+
+void DrawAircraft(Game& g) {
+  tDrom& d = g.Drom;
+  PicHandle pic = d.Direction == RLDIR::Right ? d.RPic[d.Angle] : d.LPic[d.Angle];
+  ShowImageRLE(g, pic, d.Width, d.Height, d.ScreenX, d.Screeny);
+}
+
+}  // namespace
+
+void Init(Game& g) {
+  Platform& p = g.plat;
+  p.Write("Free memory now: " + FreeMemoryText(g) + ".\n");
+  AllocHeightTable(g);
+  AllocPage(g, g.VPage);
+  p.Write("Memory alloced...\n");
+  LoadBuildPics(g);
+  p.Write("Building pictures loaded...\n");
+  LoadBombPics(g);
+  p.Write("Plane pictures loaded...\n");
+  g.Screen.Width = 320;
+  g.Screen.Height = 200;
+  for (int i = 1; i <= MAXBULLET; ++i) g.Bullet[i].Init();
+  p.Write("Bullets, ");
+  for (int i = 1; i <= MAXBOMB; ++i) g.Bomb[i].Init();
+  p.Write("bombs, ");
+  InitBuildings(g);
+  p.Write(" buildings initialised.\n");
+
+  std::string discard;
+  p.ReadLine(discard);  // the end of input counts as Enter
+
+  InitVideo(g);
+  LoadPal(g, "qav.pal");
+  AllocStrips(g);
+  ClearStrips(g);
+  g.Screen.Scenario = tScenario::Night;
+  LoadLandscape(g, "nqav2.ln2");
+  InitBuildings(g);
+  g.GameLevel.Shooters = (1u << static_cast<int>(tBuildingKind::Hangar)) |
+                         (1u << static_cast<int>(tBuildingKind::Tank));
+  g.GameLevel.SafeHeight = 7000;
+  g.Drom.Init(g);
+  g.RandSeed = ClockSeed(p.Now());
+  g.RandSeed = SeedFromArgs(p.Args(), g.RandSeed);
+  InstallHandlers(g);
+}
+
+void Exec(Game& g) {
+  g.Screen.Left = 0;
+  g.AbortFlag = false;
+  uint32_t frame = 0;
+  tDrom& d = g.Drom;
+  while (!g.AbortFlag) {
+    if (g.observer) g.observer->FrameStart(g, frame);
+    ProcessKeys(g);
+    d.MoveDrom(g);
+    MoveTank(g);
+    for (int i = 1; i <= MAXBULLET; ++i) g.Bullet[i].Move(g);
+    for (int i = 1; i <= MAXBOMB; ++i) g.Bomb[i].Move(g);
+    const int16_t used = g.UsedBuildings;
+    for (int i = 1; i <= used; ++i) g.Building[i].ShootPlayer(g);
+
+    if (g.Screen.Left <= 0) {
+      d.XSpeed = std::abs(d.XSpeed);
+      d.Direction = RLDIR::Right;
+      d.MapX += d.XSpeed;
+      d.Angle = 0;
+      g.Screen.Left = 0;
+    }
+    const int16_t rightmost = WORLDWIDTH - g.ScreenWidth;
+    if (g.Screen.Left >= rightmost) {
+      d.XSpeed = -std::abs(d.XSpeed);
+      d.MapX += d.XSpeed;
+      d.Direction = RLDIR::Left;
+      d.Angle = 0;
+      g.Screen.Left = rightmost;
+    }
+    Show1Page(g, g.Screen.Left);
+    if (d.Angle < 1) d.Angle = 1;
+    if (d.Angle > DROMANGLES) d.Angle = DROMANGLES;
+
+    TargetPage(g);
+    d.ShowTrails(g);
+    for (int i = 1; i <= MAXBOMB; ++i) g.Bomb[i].Draw(g);
+    DrawAircraft(g);
+    for (int i = 1; i <= MAXBULLET; ++i) g.Bullet[i].Draw(g);
+    for (int i = 1; i <= used; ++i) g.Building[i].Draw(g);
+    ShowVPage(g);
+    TargetScreen(g);
+    if (g.observer) g.observer->FrameShown(g, frame);
+    g.plat.Delay(30);
+    g.FrameCount = ++frame;
+  }
+}
+
+void Done(Game& g) {
+  RemoveKeyboardHandler(g);
+  FreePage(g, g.VPage);
+  RemoveTimerHandler(g);
+  FreeHeightTable(g);
+  FreeStrips(g);
+  g.Drom.FreePics(g);
+  FreeBuildPics(g);
+  FreeBombPics(g);
+  g.plat.SetTextMode();
+  g.plat.Write(FreeMemoryText(g) + "\n");
+}
+
+void CrashBomb(Game& g, const std::string& message) {
+  // Only vectors that were saved are put back.
+  RemoveKeyboardHandler(g);
+  RemoveTimerHandler(g);
+  g.plat.SetTextMode();
+  const std::string line = "Program aborted: " + message;
+  g.plat.Write(line + "\n");
+  g.plat.FatalBox(line);
+  throw ProgramExit(1);
+}
+
+int RunGame(Game& g) {
+  try {
+    Init(g);
+    Exec(g);
+    Done(g);
+    return 0;
+  } catch (const ProgramExit& e) {
+    return e.code();
+  } catch (const RunError& e) {
+    // The handlers must not outlive the game they point at.
+    RemoveKeyboardHandler(g);
+    RemoveTimerHandler(g);
+    const std::string line = RunErrorLine(e);
+    g.plat.WriteError(line + "\n");
+    g.plat.FatalBox(line);
+    return e.code();
+  }
+}
+
+}  // namespace qav

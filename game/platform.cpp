@@ -1,0 +1,121 @@
+#include "platform.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "runerror.h"
+
+namespace qav {
+
+Platform::Platform(size_t heapCapacity) : palette_(DefaultPalette()), heap_(heapCapacity) {}
+
+Platform::~Platform() = default;
+
+void Platform::SetPaletteEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
+  palette_[index * 3u + 0] = r & 63;
+  palette_[index * 3u + 1] = g & 63;
+  palette_[index * 3u + 2] = b & 63;
+}
+
+void Platform::SetGraphicsMode() {
+  screen_.fill(0);
+  palette_ = DefaultPalette();
+  graphics_ = true;
+}
+
+void Platform::SetTextMode() { graphics_ = false; }
+
+std::array<uint8_t, 768> Platform::DefaultPalette() {
+  std::array<uint8_t, 768> p{};
+  // 0..15: the sixteen text colours; 16..31: a grey ramp; 32..255: hues at falling brightness.
+  static const uint8_t text[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                      {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) p[i * 3 + c] = text[i][c];
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) p[(16 + i) * 3 + c] = static_cast<uint8_t>(i * 63 / 15);
+  for (int i = 32; i < 256; ++i) {
+    int hue = (i - 32) % 24, level = (i - 32) / 24;  // 24 hues, 9 levels of brightness
+    int bright = 63 - level * 6;
+    int sector = hue / 4, frac = (hue % 4) * bright / 4;
+    int r = 0, g = 0, b = 0;
+    switch (sector) {
+      case 0: r = bright; g = frac; break;
+      case 1: r = bright - frac; g = bright; break;
+      case 2: g = bright; b = frac; break;
+      case 3: g = bright - frac; b = bright; break;
+      case 4: b = bright; r = frac; break;
+      default: b = bright - frac; r = bright; break;
+    }
+    p[i * 3 + 0] = static_cast<uint8_t>(r);
+    p[i * 3 + 1] = static_cast<uint8_t>(g);
+    p[i * 3 + 2] = static_cast<uint8_t>(b);
+  }
+  return p;
+}
+
+namespace {
+
+int OpenErrorCode(int err) {
+  switch (err) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return kFileAccessDenied;
+    default: return kFileNotFound;
+  }
+}
+
+}  // namespace
+
+GameFile::~GameFile() { Close(); }
+
+void GameFile::OpenRead(const std::string& name, uint32_t recordSize) {
+  Close();
+  name_ = name;
+  recordSize_ = recordSize == 0 ? 1 : recordSize;
+  errno = 0;
+  f_ = std::fopen(name.c_str(), "rb");
+  if (!f_) throw RunError(OpenErrorCode(errno), "cannot open \"" + name + "\": " + std::strerror(errno));
+}
+
+void GameFile::ReadRecords(void* buffer, uint32_t count) {
+  if (!f_) throw RunError(kReadPastEnd, "file \"" + name_ + "\" is not open");
+  size_t want = static_cast<size_t>(recordSize_) * count;
+  size_t got = std::fread(buffer, 1, want, f_);
+  if (got != want) {
+    throw RunError(kReadPastEnd, "\"" + name_ + "\" ends too early (wanted " + std::to_string(want) +
+                                     " more bytes, found " + std::to_string(got) + ")");
+  }
+}
+
+void GameFile::SeekRecord(uint32_t n) {
+  if (!f_) throw RunError(kReadPastEnd, "file \"" + name_ + "\" is not open");
+  long pos = static_cast<long>(static_cast<uint64_t>(n) * recordSize_);
+  if (std::fseek(f_, pos, SEEK_SET) != 0) {
+    throw RunError(kReadPastEnd, "cannot seek to record " + std::to_string(n) + " of \"" + name_ + "\"");
+  }
+}
+
+void GameFile::Close() {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+}
+
+bool GameFile::CanOpenForReading(const std::string& name) {
+  int saved = errno;
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  bool ok = f != nullptr;
+  if (f) {
+    // A folder opens on some systems; it is not a data file.
+    ok = std::fgetc(f) != EOF || !std::ferror(f);
+    std::fclose(f);
+  }
+  errno = saved;
+  return ok;
+}
+
+}  // namespace qav
