@@ -36,7 +36,12 @@ void tDrom::LoseControl() {}
 void tDrom::GainControl() {}
 bool tDrom::IsAHit(int32_t, int32_t) const { return false; }
 void tDrom::MoveDrom(Game&) {}
-void tDrom::Thrust(int16_t) {}
+void tDrom::Thrust(int16_t amt) {
+  if (ControlState == tControlState::Landed) ControlState = tControlState::Control;
+  EngineSpeed += amt;
+  if (EngineSpeed < 50) EngineSpeed = 50;
+  if (EngineSpeed > MAXENGSPEED) EngineSpeed = MAXENGSPEED;
+}
 void tDrom::GoLeft(Game&) {}
 void tDrom::GoRight(Game&) {}
 void tDrom::Flip(Game&) {}
