@@ -21,7 +21,15 @@ void tDrom::Init(Game& g) {
   Respawn(g, 108000);
 }
 
-void tDrom::LoadPics(Game&) {}
+void tDrom::LoadPics(Game& g) {
+  // Record i - 1 of each set goes to angle i; the two sets alternate.
+  for (int i = 1; i <= DROMANGLES; ++i) {
+    GenLoadPic(g, "rqav32.pic", static_cast<int16_t>(i - 1), RPic[i]);
+    EncodeRLE(g, RPic[i], 482);
+    GenLoadPic(g, "Lqav32.pic", static_cast<int16_t>(i - 1), LPic[i]);
+    EncodeRLE(g, LPic[i], 482);
+  }
+}
 
 void tDrom::FreePics(Game& g) {
   for (int i = 1; i <= DROMANGLES; ++i) {

@@ -15,7 +15,21 @@ void tBuilding::Draw(Game&) {}
 
 void InitBuildings(Game&) {}
 void MoveTank(Game&) {}
-void LoadBuildPics(Game&) {}
+void LoadBuildPics(Game& g) {
+  // This order decides which missing file is reported first.
+  struct Source {
+    const char* file;
+    tBuildingKind kind;
+  };
+  static const Source sources[] = {{"dead1.pic", tBuildingKind::Rubble},  {"tdead1.pic", tBuildingKind::TRubble},
+                                   {"fact4.pic", tBuildingKind::Factory}, {"petrol3.pic", tBuildingKind::Petrol},
+                                   {"tank5.pic", tBuildingKind::Tank},    {"hangar2.pic", tBuildingKind::Hangar}};
+  for (const Source& s : sources) {
+    PicHandle& pic = g.BuildingPics[static_cast<int>(tTeam::Red)][static_cast<int>(s.kind)];
+    GenLoadPic(g, s.file, 0, pic);
+    EncodeRLE(g, pic, 258);
+  }
+}
 
 void FreeBuildPics(Game& g) {
   const tBuildingKind kinds[] = {tBuildingKind::Rubble, tBuildingKind::TRubble, tBuildingKind::Factory,

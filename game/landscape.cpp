@@ -1,9 +1,14 @@
 #include "landscape.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "main.h"
 #include "runerror.h"
+#include "tokgen.h"
+#include "vga.h"
 
 namespace qav {
 
@@ -30,10 +35,25 @@ tLandFileHeader MakeLandFileHeader(int32_t width, int32_t height) {
 int32_t HeaderWidth(const tLandFileHeader& h) { return GetLE32(h.Bytes); }
 int32_t HeaderHeight(const tLandFileHeader& h) { return GetLE32(h.Bytes + 4); }
 
-// Placeholder bodies until the landscape work lands.
+namespace {
+
+// Preview plots go straight to the screen; let the display show the trace as it grows.
+constexpr int kPreviewRefreshColumns = 32;
+
+// A world pixel written by VStripLine: rows outside the world are cut, a missing strip is an error.
+inline void PutStripPixel(Game& g, int32_t row, int16_t x, int32_t value) {
+  if (row < 0 || row >= WORLDHEIGHT) return;
+  uint8_t* strip = g.Strip[row];
+  if (!strip) throw RunError(kInvalidPointer, "world row " + std::to_string(row) + " not allocated");
+  strip[x] = static_cast<uint8_t>(value & 0xFF);
+}
+
+}  // namespace
+
 void AllocHeightTable(Game& g) {
   g.HeightTable = g.plat.heap().Alloc(WORLDWIDTH);
   g.WaterTable = g.plat.heap().Alloc(WORLDWIDTH);
+  // Columns a narrow file leaves unset read as flat ground at the bottom, without water.
   std::memset(g.HeightTable, 199, WORLDWIDTH);
   std::memset(g.WaterTable, 199, WORLDWIDTH);
 }
@@ -41,26 +61,148 @@ void AllocHeightTable(Game& g) {
 void FreeHeightTable(Game& g) {
   g.plat.heap().Free(g.HeightTable, WORLDWIDTH);
   g.plat.heap().Free(g.WaterTable, WORLDWIDTH);
+  // Cleared so a late ground test is a clean error, not a read of a released block.
+  g.HeightTable = nullptr;
+  g.WaterTable = nullptr;
 }
 
-void LoadLandscape(Game&, const std::string&) {}
+void LoadLandscape(Game& g, const std::string& landFile) {
+  GameFile f;
+  f.OpenRead(landFile, 1);
+  tLandFileHeader header;
+  f.ReadRecords(header.Bytes, sizeof header.Bytes);
+  const int16_t w = static_cast<int16_t>(static_cast<uint16_t>(HeaderWidth(header) & 0xFFFF));
+  const int16_t n = Min(WORLDWIDTH, w);
+  // A one-column file has no scale; its single pixel goes to x 0.
+  const double c = n > 1 ? g.Screen.Width / static_cast<double>(n - 1) : 0.0;
+  for (int16_t i = 0; i < n; ++i) {
+    tLandFileElement e;
+    f.ReadRecords(e.Bytes, sizeof e.Bytes);
+    WaterAt(g, i) = e.f.WaterHeight;
+    if (e.f.LandHeight > 199) Bop(g);
+    HeightAt(g, i) = e.f.LandHeight;
+    const int16_t px = static_cast<int16_t>(std::nearbyint(i * c));
+    Dot(g, px, e.f.LandHeight, e.f.LandHeight);
+    if (i % kPreviewRefreshColumns == kPreviewRefreshColumns - 1) g.plat.Refresh();
+  }
+  f.Close();
+  g.plat.Refresh();
+  RenderLandScape(g);
+  MakeStars(g);
+}
 
 void AllocStrips(Game& g) {
+  if (g.ScreenHeight > WORLDHEIGHT) {
+    throw RunError(kRangeCheck, std::to_string(g.ScreenHeight) + " screen rows exceed the world's " +
+                                    std::to_string(WORLDHEIGHT));
+  }
   for (int i = 0; i < g.ScreenHeight; ++i) {
     g.Strip[i] = g.plat.heap().Alloc(WORLDWIDTH);
-    std::memset(g.Strip[i], 0, WORLDWIDTH);
+    std::memset(g.Strip[i], 0, WORLDWIDTH);  // rendering rewrites it; zero keeps runs alike meanwhile
   }
 }
 
+// Rendering writes every byte of every strip, so there is nothing to clear.
 void ClearStrips(Game&) {}
 
 void FreeStrips(Game& g) {
-  for (int i = 0; i < g.ScreenHeight; ++i) g.plat.heap().Free(g.Strip[i], WORLDWIDTH);
+  for (int i = 0; i < g.ScreenHeight && i < WORLDHEIGHT; ++i) {
+    g.plat.heap().Free(g.Strip[i], WORLDWIDTH);
+    g.Strip[i] = nullptr;
+  }
 }
 
-void VStripLine(Game&, int16_t, int16_t, int16_t, int16_t, int16_t) {}
-void RenderLandScape(Game&) {}
-void MakeStars(Game&) {}
+void VStripLine(Game& g, int16_t x, int16_t y1, int16_t y2, int16_t color, int16_t mode) {
+  if (x < 0 || x >= WORLDWIDTH) {
+    throw RunError(kRangeCheck, "world column " + std::to_string(x) + " outside the world");
+  }
+  if (y1 > y2) std::swap(y1, y2);
+  const int32_t top = y1, bottom = y2;
+  const int32_t c = color & 0xFF;
+  // Every row makes its draws, also a row outside the world, so cutting never shifts the sequence.
+  switch (mode) {
+    case 0: {
+      const int32_t k = top + 5 - g.Random(3);
+      for (int32_t i = top; i <= bottom; ++i) {
+        g.Random(6);  // made and not used
+        int32_t v = 48 - i / 5 + g.Random(6) + k / 30;
+        PutStripPixel(g, i, x, v < 17 ? 17 : v);
+      }
+      break;
+    }
+    case 1: {
+      const int32_t cAbs = std::abs(static_cast<int32_t>(color)) & 0xFF;
+      for (int32_t i = top; i <= bottom; ++i) PutStripPixel(g, i, x, cAbs - i % 8);
+      break;
+    }
+    case 2:
+      for (int32_t i = top; i <= bottom; ++i) PutStripPixel(g, i, x, i - top);
+      break;
+    case 3:
+      for (int32_t i = top; i <= bottom; ++i) PutStripPixel(g, i, x, (bottom - i) / 2);
+      break;
+    case 4:
+      for (int32_t i = top; i <= bottom; ++i) PutStripPixel(g, i, x, c + (bottom - i) / 2);
+      break;
+    case 5:
+      for (int32_t i = top; i <= bottom; ++i) PutStripPixel(g, i, x, c);
+      break;
+    case 6: {
+      g.Random(1);  // adds 0
+      for (int32_t i = top; i <= bottom; ++i) PutStripPixel(g, i, x, c + 5 - g.Random(8) - i / 15);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void RenderLandScape(Game& g) {
+  const double c = g.Screen.Width / static_cast<double>(WORLDWIDTH - 1);
+  const bool night = g.Screen.Scenario == tScenario::Night;
+  for (int16_t i = 0; i < WORLDWIDTH; ++i) {
+    const int16_t h = HeightAt(g, i);
+    const int16_t texture = static_cast<int16_t>(i % 8);
+    if (night) {
+      VStripLine(g, i, 0, h, 0, 5);
+      VStripLine(g, i, h, 199, texture, 0);
+      const int16_t water = WaterAt(g, i);
+      if (water != 0 && water < h) {
+        const int16_t r = static_cast<int16_t>(std::nearbyint(std::sin(i / 6.0)));
+        VStripLine(g, i, static_cast<int16_t>(water + r), h, 95, 4);
+      }
+    } else {
+      VStripLine(g, i, h, 199, texture, 0);
+      VStripLine(g, i, 0, h, 93, 6);
+    }
+    // The band's two draws in this order: the upper row's first.
+    const int16_t bandTop = static_cast<int16_t>(h + g.Random(0));
+    const int16_t bandBottom = static_cast<int16_t>(h + 4 + g.Random(8));
+    VStripLine(g, i, bandTop, bandBottom, 42, 4);
+    Dot(g, static_cast<int16_t>(std::nearbyint(i * c)), static_cast<int16_t>(h - 1), static_cast<uint8_t>(h));
+    if (i % kPreviewRefreshColumns == kPreviewRefreshColumns - 1) g.plat.Refresh();
+  }
+  g.plat.Refresh();
+}
+
+void MakeStars(Game& g) {
+  if (g.Screen.Scenario != tScenario::Night) return;
+  for (int n = 0; n < WORLDWIDTH; ++n) {
+    const int32_t x = 2 + g.Random(2595);
+    const int16_t top = Min(HeightAt(g, x), WaterAt(g, x));
+    // Below row 4 the range wraps to 65532..65535: such stars end up in row 198.
+    int32_t y = 2 + static_cast<int32_t>(g.Random(static_cast<uint16_t>(top - 4)));
+    if (y > 198) y = 198;
+    StripAt(g, y, x) = static_cast<uint8_t>(g.Random(12));
+    if (g.Random(15) == 0) {
+      StripAt(g, y, x) = 6;
+      StripAt(g, y - 1, x) = 85;
+      StripAt(g, y + 1, x) = 85;
+      StripAt(g, y, x - 1) = 85;
+      StripAt(g, y, x + 1) = 85;
+    }
+  }
+}
 
 uint8_t& HeightAt(Game& g, int32_t column) {
   if (!g.HeightTable || column < 0 || column >= WORLDWIDTH) {

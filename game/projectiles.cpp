@@ -53,7 +53,12 @@ void tBomb::Draw(Game&) {}
 void tBomb::Die(Game&, tHitType) { Used = false; }
 void tBomb::MakeDivot(Game&, int32_t, int32_t) {}
 
-void LoadBombPics(Game&) {}
+void LoadBombPics(Game& g) {
+  for (int i = 1; i <= BOMBANGLES; ++i) {
+    GenLoadPic(g, "bomb32.pic", static_cast<int16_t>(i - 1), g.BombPics[i]);
+    EncodeRLE(g, g.BombPics[i], 258);
+  }
+}
 
 void FreeBombPics(Game& g) {
   for (int i = 1; i <= BOMBANGLES; ++i) FreePic(g, g.BombPics[i]);

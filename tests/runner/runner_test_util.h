@@ -1,0 +1,65 @@
+// Reading the runner's outputs back in tests.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qav::sim::testutil {
+
+inline std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The keys of a compact JSON line in the order they appear, nested ones included.
+inline std::vector<std::string> KeysInOrder(const std::string& line) {
+  std::vector<std::string> keys;
+  for (size_t i = 0; (i = line.find('"', i)) != std::string::npos;) {
+    size_t end = line.find('"', i + 1);
+    if (end == std::string::npos) break;
+    if (end + 1 < line.size() && line[end + 1] == ':') keys.push_back(line.substr(i + 1, end - i - 1));
+    i = end + 1;
+  }
+  return keys;
+}
+
+// The number after "key": (the first occurrence).
+inline long long Field(const std::string& line, const std::string& key) {
+  size_t at = line.find("\"" + key + "\":");
+  if (at == std::string::npos) return -999999999;
+  return std::strtoll(line.c_str() + at + key.size() + 3, nullptr, 10);
+}
+
+inline std::string StringField(const std::string& line, const std::string& key) {
+  size_t at = line.find("\"" + key + "\":\"");
+  if (at == std::string::npos) return "<missing>";
+  at += key.size() + 4;
+  return line.substr(at, line.find('"', at) - at);
+}
+
+// Draws of the game's generator that lead from `seed` to `state`; -1 when none within `limit`.
+inline int DrawsBetween(uint32_t seed, uint32_t state, int limit = 200000) {
+  for (int k = 0; k <= limit; ++k) {
+    if (seed == state) return k;
+    seed = seed * 134775813u + 1u;
+  }
+  return -1;
+}
+
+// Timer ticks after `frames` frame waits of 30 ms.
+inline long long TicksAfterFrames(long long frames) { return frames * 30 * 1193182 / 65536000; }
+
+}  // namespace qav::sim::testutil

@@ -1,0 +1,366 @@
+// The runner's building blocks: SHA-256, key files, options, trace lines, the PNG writer.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "capture.h"
+#include "key_file.h"
+#include "main.h"
+#include "platform_headless.h"
+#include "sha256.h"
+#include "sim_options.h"
+#include "test_data.h"
+#include "trace.h"
+
+namespace qav::sim {
+namespace {
+
+// --- SHA-256 -----------------------------------------------------------------------------
+
+struct ShaCase {
+  std::string message;
+  const char* digest;
+};
+void PrintTo(const ShaCase& c, std::ostream* os) { *os << c.message.size() << " bytes"; }
+
+
+class Sha256Vectors : public ::testing::TestWithParam<ShaCase> {};
+
+TEST_P(Sha256Vectors, MatchesPublishedDigest) {
+  const ShaCase& c = GetParam();
+  EXPECT_EQ(Sha256Hex(c.message.data(), c.message.size()), c.digest);
+}
+
+TEST_P(Sha256Vectors, PiecewiseUpdateGivesTheSameDigest) {
+  const ShaCase& c = GetParam();
+  // Pieces that straddle the 64-byte blocks in every way.
+  const size_t pieces[] = {1, 63, 64, 65, 7, 128, 3};
+  Sha256 s;
+  size_t at = 0, k = 0;
+  while (at < c.message.size()) {
+    size_t n = std::min(pieces[k++ % 7], c.message.size() - at);
+    s.Update(c.message.data() + at, n);
+    at += n;
+  }
+  std::string hex;
+  for (uint8_t b : s.Finish()) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", b);
+    hex += two;
+  }
+  EXPECT_EQ(hex, c.digest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fips, Sha256Vectors,
+    ::testing::Values(
+        ShaCase{"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        ShaCase{"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        ShaCase{"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+                "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        ShaCase{std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        // 55, 56 and 64 bytes: the padding just fits, just does not, and takes a block of its own.
+        ShaCase{std::string(55, 'x'), "d5e285683cd4efc02d021a5c62014694958901005d6f71e89e0989fac77e4072"},
+        ShaCase{std::string(56, 'x'), "04c26261370ee7541549d16dee320c723e3fd14671e66a099afe0a377c16888e"},
+        ShaCase{std::string(64, 'x'), "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"}));
+
+TEST(Sha256, FinishStartsAfresh) {
+  Sha256 s;
+  s.Update("abc", 3);
+  s.Finish();
+  s.Update("abc", 3);
+  auto d = s.Finish();
+  EXPECT_EQ(d[0], 0xba);
+  EXPECT_EQ(d[31], 0xad);
+}
+
+// --- key files ---------------------------------------------------------------------------
+
+struct KeysCase {
+  const char* name;
+  std::string text;
+  std::vector<KeyEvent> events;
+};
+void PrintTo(const KeysCase& c, std::ostream* os) { *os << c.name; }
+
+
+class KeyFileGood : public ::testing::TestWithParam<KeysCase> {};
+
+TEST_P(KeyFileGood, Parses) {
+  std::istringstream in(GetParam().text);
+  EXPECT_EQ(ParseKeys(in, "k"), GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyFileGood,
+    ::testing::Values(
+        KeysCase{"Decimal", "0 72\n3 200\n", {{0, 72}, {3, 200}}},
+        KeysCase{"Hex", "1 0x48\n1 0XC8\n2 0xe0\n2 0x4B\n", {{1, 0x48}, {1, 0xC8}, {2, 0xE0}, {2, 0x4B}}},
+        KeysCase{"Bounds", "0 0\n4294967295 255\n5 0xff\n5 0x00\n", {{0, 0}, {5, 255}, {5, 0}, {4294967295u, 255}}},
+        KeysCase{"CommentsAndBlanks",
+                 "# a whole line\n\n   \n\t\n7 1 # Esc\n7 0x81#no space needed\n",
+                 {{7, 1}, {7, 0x81}}},
+        KeysCase{"Whitespace", "  2\t\t 0x2D   \r\n", {{2, 0x2D}}},
+        KeysCase{"LeadingZeros", "007 009\n", {{7, 9}}},
+        KeysCase{"NoFinalNewline", "4 30", {{4, 30}}},
+        KeysCase{"FramesSortedFileOrderKept", "5 1\n2 72\n5 0x81\n2 200\n0 9\n",
+                 {{0, 9}, {2, 72}, {2, 200}, {5, 1}, {5, 0x81}}},
+        KeysCase{"Empty", "", {}}),
+    [](const auto& info) { return info.param.name; });
+
+struct BadKeysCase {
+  const char* name;
+  std::string text;
+  int line;
+};
+void PrintTo(const BadKeysCase& c, std::ostream* os) { *os << c.name; }
+
+
+class KeyFileBad : public ::testing::TestWithParam<BadKeysCase> {};
+
+TEST_P(KeyFileBad, NamesTheLine) {
+  std::istringstream in(GetParam().text);
+  try {
+    ParseKeys(in, "keys.txt");
+    FAIL() << "accepted";
+  } catch (const KeyFileError& e) {
+    EXPECT_EQ(e.line(), GetParam().line);
+    EXPECT_NE(std::string(e.what()).find("keys.txt:" + std::to_string(GetParam().line) + ":"), std::string::npos)
+        << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyFileBad,
+    ::testing::Values(BadKeysCase{"ByteTooLarge", "0 72\n1 256\n", 2},
+                      BadKeysCase{"HexTooLarge", "0 0x100\n", 1},
+                      BadKeysCase{"NegativeByte", "# c\n0 -1\n", 2},
+                      BadKeysCase{"NegativeFrame", "-1 5\n", 1},
+                      BadKeysCase{"FrameTooLarge", "\n\n4294967296 1\n", 3},
+                      BadKeysCase{"HexFrame", "0x10 1\n", 1},
+                      BadKeysCase{"OneField", "0 1\n12\n", 2},
+                      BadKeysCase{"ThreeFields", "0 1 2\n", 1},
+                      BadKeysCase{"BareHexPrefix", "0 0x\n", 1},
+                      BadKeysCase{"BadHexDigit", "0 0x1G\n", 1},
+                      BadKeysCase{"Letters", "0 esc\n", 1},
+                      BadKeysCase{"PlusSign", "0 +5\n", 1},
+                      BadKeysCase{"DecimalPoint", "1.5 2\n", 1}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(KeyFile, MissingFileIsAnError) {
+  EXPECT_THROW(LoadKeyFile("/nonexistent/keys.txt"), KeyFileError);
+}
+
+// --- options -----------------------------------------------------------------------------
+
+TEST(Options, AllOptions) {
+  SimOptions o = ParseOptions({"--data", "d", "--seed", "-1", "--frames", "12", "--keys", "k", "--trace", "t",
+                               "--dump-world", "w", "--screenshot", "s.png"});
+  EXPECT_EQ(o.dataDir, "d");
+  EXPECT_EQ(o.seed, std::optional<std::string>("-1"));
+  EXPECT_EQ(o.frames, std::optional<uint32_t>(12));
+  EXPECT_EQ(o.keysFile, "k");
+  EXPECT_EQ(o.traceFile, "t");
+  EXPECT_EQ(o.dumpFile, "w");
+  EXPECT_EQ(o.screenshotFile, "s.png");
+  EXPECT_FALSE(o.help);
+}
+
+TEST(Options, DefaultsAndHelp) {
+  SimOptions o = ParseOptions({});
+  EXPECT_EQ(o.dataDir, "");
+  EXPECT_FALSE(o.seed.has_value());
+  EXPECT_FALSE(o.frames.has_value());
+  EXPECT_TRUE(ParseOptions({"--help"}).help);
+  // An empty seed is still one argument for the game.
+  EXPECT_EQ(ParseOptions({"--seed", ""}).seed, std::optional<std::string>(""));
+  EXPECT_EQ(ParseOptions({"--frames", "4294967295"}).frames, std::optional<uint32_t>(4294967295u));
+}
+
+struct BadOptions {
+  const char* name;
+  std::vector<std::string> args;
+  const char* mentions;
+};
+void PrintTo(const BadOptions& c, std::ostream* os) { *os << c.name; }
+
+
+class OptionErrors : public ::testing::TestWithParam<BadOptions> {};
+
+TEST_P(OptionErrors, Rejected) {
+  try {
+    ParseOptions(GetParam().args);
+    FAIL() << "accepted";
+  } catch (const UsageError& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().mentions), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionErrors,
+    ::testing::Values(BadOptions{"Unknown", {"--fast"}, "--fast"},
+                      BadOptions{"Positional", {"-1"}, "-1"},
+                      BadOptions{"PositionalWord", {"abc"}, "abc"},
+                      BadOptions{"MissingValue", {"--frames", "3", "--trace"}, "--trace"},
+                      BadOptions{"MissingSeed", {"--seed"}, "--seed"},
+                      BadOptions{"FramesZero", {"--frames", "0"}, "at least 1"},
+                      BadOptions{"FramesNegative", {"--frames", "-3"}, "-3"},
+                      BadOptions{"FramesWord", {"--frames", "ten"}, "ten"},
+                      BadOptions{"FramesTrailing", {"--frames", "10x"}, "10x"},
+                      BadOptions{"FramesTooLarge", {"--frames", "4294967296"}, "too large"},
+                      BadOptions{"EmptyPath", {"--trace", ""}, "--trace"},
+                      BadOptions{"Twice", {"--frames", "1", "--frames", "2"}, "twice"}),
+    [](const auto& info) { return info.param.name; });
+
+// --- trace lines -------------------------------------------------------------------------
+
+class TraceLineTest : public ::testing::Test {
+ protected:
+  HeadlessPlatform plat;
+  Game g{plat};
+};
+
+TEST_F(TraceLineTest, ExactKeysOrderAndValues) {
+  g.Counter = 7;
+  g.RandSeed = 4000000000u;  // above the signed range: printed unsigned
+  g.Screen.Left = 956;
+  tDrom& d = g.Drom;
+  d.MapX = 108000;
+  d.Mapy = -13400;
+  d.XSpeed = -50;
+  d.YSpeed = 10;
+  d.ScreenX = 124;
+  d.Screeny = -3;
+  d.Angle = 32;
+  d.Direction = RLDIR::Left;
+  d.ControlState = tControlState::Crashed;
+  d.EngineSpeed = 700;
+  d.ControlTime = 18;
+  d.Tilt = -2;
+  d.SmokeColor = 4;
+  d.LastShoot = 2147483647;
+  d.Lastbomb = -1;
+  d.LastFlip = 99;
+  g.Bullet[1].Used = g.Bullet[MAXBULLET].Used = true;
+  g.Bomb[MAXBOMB].Used = true;
+  g.UsedBuildings = 3;
+  g.Building[1].Kind = tBuildingKind::Factory;
+  g.Building[1].Mapy = 13000;
+  g.Building[2].Kind = tBuildingKind::Rubble;
+  g.Building[2].Mapy = -1;
+  g.Building[3].Kind = tBuildingKind::Tank;
+  g.Building[4].Kind = tBuildingKind::Hangar;  // beyond UsedBuildings: not shown
+  g.Building[4].Mapy = 555;
+  std::vector<uint8_t> ground(WORLDWIDTH, 0), page(PAGESIZE, 7);
+  g.HeightTable = ground.data();
+  g.VPage = page.data();
+  g.BopCount = 3;
+
+  EXPECT_EQ(TraceLine(g, 12),
+            "{\"frame\":12,\"Counter\":7,\"RandSeed\":4000000000,\"Left\":956,"
+            "\"Drom\":{\"MapX\":108000,\"Mapy\":-13400,\"XSpeed\":-50,\"YSpeed\":10,\"ScreenX\":124,"
+            "\"Screeny\":-3,\"Angle\":32,\"Direction\":1,\"ControlState\":4,\"EngineSpeed\":700,"
+            "\"ControlTime\":18,\"Tilt\":-2,\"SmokeColor\":4,\"LastShoot\":2147483647,\"Lastbomb\":-1,"
+            "\"LastFlip\":99},\"bullets\":2,\"bombs\":1,\"kinds\":[5,0,4],\"ys\":[13000,-1,0],"
+            "\"ground\":\"8cfa0f9e576c058960341b5ca4488b90b275b1fdae268b1776ca6e0ba7a09d16\","
+            "\"page\":\"ebdd07b144ef075940eff502548d8b3f1fbd0476e870dfc9255e5f78ceeaa0eb\",\"bops\":3}");
+  g.HeightTable = nullptr;
+  g.VPage = nullptr;
+}
+
+TEST_F(TraceLineTest, NoBuildingsAndNoTables) {
+  EXPECT_EQ(TraceLine(g, 0),
+            "{\"frame\":0,\"Counter\":0,\"RandSeed\":0,\"Left\":0,\"Drom\":{\"MapX\":0,\"Mapy\":0,\"XSpeed\":0,"
+            "\"YSpeed\":0,\"ScreenX\":0,\"Screeny\":0,\"Angle\":0,\"Direction\":0,\"ControlState\":0,"
+            "\"EngineSpeed\":0,\"ControlTime\":0,\"Tilt\":0,\"SmokeColor\":0,\"LastShoot\":0,\"Lastbomb\":0,"
+            "\"LastFlip\":0},\"bullets\":0,\"bombs\":0,\"kinds\":[],\"ys\":[],\"ground\":\"\",\"page\":\"\","
+            "\"bops\":0}");
+}
+
+TEST_F(TraceLineTest, BuildingCountOutsideTheTableIsClipped) {
+  g.UsedBuildings = MAXBUILDING + 5;
+  std::string line = TraceLine(g, 0);
+  auto kinds = line.substr(line.find("\"kinds\":["));
+  kinds = kinds.substr(0, kinds.find(']'));
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), ','), MAXBUILDING - 1);
+  g.UsedBuildings = -4;
+  EXPECT_NE(TraceLine(g, 0).find("\"kinds\":[],\"ys\":[]"), std::string::npos);
+}
+
+// --- screenshots -------------------------------------------------------------------------
+
+TEST(Scale6, SixBitsToEight) {
+  const std::pair<uint8_t, uint8_t> cases[] = {{0, 0}, {1, 4}, {15, 60}, {16, 65}, {32, 130}, {62, 251}, {63, 255}};
+  for (auto [in, out] : cases) EXPECT_EQ(Scale6(in), out) << int(in);
+}
+
+// Reads a PNG back as 8-bit RGB.
+bool ReadPng(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  w = static_cast<int>(image.width);
+  h = static_cast<int>(image.height);
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+  return true;
+}
+
+TEST(Screenshot, PngDecodesToThePaletteColours) {
+  testdata::TempFolder dir;
+  std::vector<uint8_t> screen(PAGESIZE);
+  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  const auto pal = testdata::TestPalette();
+  std::string error;
+  ASSERT_TRUE(WritePng(dir / "s.png", ScreenToRgb(screen.data(), pal), 320, 200, error)) << error;
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(ReadPng(dir / "s.png", w, h, rgb));
+  ASSERT_EQ(w, 320);
+  ASSERT_EQ(h, 200);
+  for (size_t i = 0; i < screen.size(); ++i) {
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_EQ(rgb[3 * i + c], Scale6(pal[screen[i] * 3 + c])) << "pixel " << i << " component " << c;
+    }
+  }
+  // Spot checks by hand: pixel 0 is colour 0, pixel 1 colour 7.
+  EXPECT_EQ(rgb[0], 0);
+  EXPECT_EQ(rgb[1], Scale6(0));
+  EXPECT_EQ(rgb[2], 255);  // blue of colour 0 is 63
+  EXPECT_EQ(rgb[3], Scale6(7));
+}
+
+TEST(Screenshot, UnwritablePathIsReported) {
+  std::string error;
+  std::vector<uint8_t> rgb(320 * 200 * 3);
+  EXPECT_FALSE(WritePng("/nonexistent/dir/s.png", rgb, 320, 200, error));
+  EXPECT_NE(error.find("/nonexistent/dir/s.png"), std::string::npos) << error;
+  EXPECT_FALSE(WritePng("/tmp/never.png", rgb, 320, 199, error));
+}
+
+// --- world capture -----------------------------------------------------------------------
+
+TEST(WorldCapture, RowsTopFirstMissingRowsZero) {
+  HeadlessPlatform plat;
+  Game g(plat);
+  std::vector<std::vector<uint8_t>> rows(WORLDHEIGHT, std::vector<uint8_t>(WORLDWIDTH));
+  for (int r = 0; r < WORLDHEIGHT; ++r) {
+    for (int x = 0; x < WORLDWIDTH; ++x) rows[r][x] = static_cast<uint8_t>(r + x);
+    if (r != 100) g.Strip[r] = rows[r].data();
+  }
+  auto world = CaptureWorld(g);
+  ASSERT_EQ(world.size(), kWorldDumpSize);
+  EXPECT_EQ(world[0], 0);
+  EXPECT_EQ(world[2598], static_cast<uint8_t>(2598));
+  EXPECT_EQ(world[2599], 1);                              // row 1, column 0
+  EXPECT_EQ(world[199 * 2599 + 2598], static_cast<uint8_t>(199 + 2598));
+  EXPECT_EQ(world[100 * 2599 + 5], 0);                    // row 100 not allocated
+  g.Strip.fill(nullptr);
+}
+
+}  // namespace
+}  // namespace qav::sim

@@ -1,0 +1,77 @@
+#include "sim_options.h"
+
+#include <cstdlib>
+
+namespace qav::sim {
+
+namespace {
+
+uint32_t ParseFrameCount(const std::string& text) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) {
+    throw UsageError("--frames wants a whole number of frames, not \"" + text + "\"");
+  }
+  unsigned long long n = std::strtoull(text.c_str(), nullptr, 10);
+  if (n == 0) throw UsageError("--frames must be at least 1 (the game always runs one frame)");
+  if (n > 0xFFFFFFFFull) throw UsageError("--frames " + text + " is too large");
+  return static_cast<uint32_t>(n);
+}
+
+}  // namespace
+
+SimOptions ParseOptions(const std::vector<std::string>& args) {
+  static const char* const names[] = {"--data",  "--seed",       "--frames",    "--keys",
+                                      "--trace", "--dump-world", "--screenshot"};
+  constexpr int kNames = sizeof names / sizeof names[0];
+  SimOptions o;
+  bool seen[kNames] = {};
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      continue;
+    }
+    int which = -1;
+    for (int k = 0; k < kNames; ++k)
+      if (a == names[k]) which = k;
+    if (which < 0) {
+      if (a.size() > 1 && a[0] == '-') throw UsageError("unknown option " + a);
+      throw UsageError("unexpected argument \"" + a + "\" (the seed goes after --seed)");
+    }
+    if (seen[which]) throw UsageError(a + " given twice");
+    seen[which] = true;
+    // The value is taken as it stands, so "--seed -1" works.
+    if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+    const std::string& v = args[++i];
+    if (which != 1 && v.empty()) throw UsageError(a + " needs a non-empty value");
+    switch (which) {
+      case 0: o.dataDir = v; break;
+      case 1: o.seed = v; break;
+      case 2: o.frames = ParseFrameCount(v); break;
+      case 3: o.keysFile = v; break;
+      case 4: o.traceFile = v; break;
+      case 5: o.dumpFile = v; break;
+      default: o.screenshotFile = v; break;
+    }
+  }
+  return o;
+}
+
+const char* UsageText() {
+  return "Usage: qav9j-sim [--data DIR] [--seed TEXT] [--frames N] [--keys FILE] [--trace FILE]\n"
+         "                 [--dump-world FILE] [--screenshot FILE.png]\n"
+         "Runs the game without a window on a virtual clock (30 ms per frame).\n"
+         "  --data DIR          folder with the data files (default: the current folder)\n"
+         "  --seed TEXT         the game's command-line argument (\"-1\" gives seed 1234);\n"
+         "                      without it the seed comes from the time of day\n"
+         "  --frames N          stop after N frames (frames count from 0)\n"
+         "  --keys FILE         lines \"FRAME BYTE\": scan-code bytes sent just before that\n"
+         "                      frame's keys are processed; BYTE decimal or 0x hex; '#' comments\n"
+         "  --trace FILE        one JSON line of game state per frame\n"
+         "  --dump-world FILE   the 200 world rows of 2599 bytes after the last frame\n"
+         "  --screenshot FILE   the screen after the last frame as a 320x200 PNG\n"
+         "Without --frames the keys must contain Esc (byte 1), or the run would never end.\n"
+         "Exit code: the game's; 64 bad command line, 65 bad key file, 66 data folder\n"
+         "not found, 74 an output file could not be written.\n";
+}
+
+}  // namespace qav::sim

@@ -1,0 +1,31 @@
+// Command line of the headless runner.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qav::sim {
+
+struct SimOptions {
+  std::string dataDir;             // empty: stay in the current folder
+  std::optional<std::string> seed;  // the game's single argument
+  std::optional<uint32_t> frames;  // stop after this many frames
+  std::string keysFile, traceFile, dumpFile, screenshotFile;  // empty: not wanted
+  bool help = false;
+};
+
+// A command line the runner cannot act on; the message says why.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments after the program's name.
+SimOptions ParseOptions(const std::vector<std::string>& args);
+
+const char* UsageText();
+
+}  // namespace qav::sim

@@ -1,0 +1,170 @@
+#include "sim_runner.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "capture.h"
+#include "trace.h"
+
+namespace qav::sim {
+
+namespace fs = std::filesystem;
+
+void SimPlatform::Write(const std::string& text) {
+  HeadlessPlatform::Write(text);
+  out_ << text << std::flush;
+}
+
+void SimPlatform::WriteError(const std::string& text) {
+  HeadlessPlatform::WriteError(text);
+  err_ << text << std::flush;
+}
+
+TimeOfDay SimPlatform::Now() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t secs = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&secs, &local);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  TimeOfDay t;
+  t.hours = static_cast<uint16_t>(local.tm_hour);
+  t.minutes = static_cast<uint16_t>(local.tm_min);
+  t.seconds = static_cast<uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);  // no leap second
+  t.hundredths = static_cast<uint16_t>(ms / 10);
+  return t;
+}
+
+void SimObserver::FrameStart(Game&, uint32_t frame) {
+  // Events of frames already past (none when sorted) are dropped.
+  while (next_ < events_.size() && events_[next_].frame < frame) ++next_;
+  while (next_ < events_.size() && events_[next_].frame == frame) plat_.SendKey(events_[next_++].byte);
+}
+
+void SimObserver::FrameShown(Game& g, uint32_t frame) {
+  if (trace_) *trace_ << TraceLine(g, frame) << '\n';
+  if (frames_ && frame + 1 >= *frames_) g.AbortFlag = true;
+  if (!g.AbortFlag) return;
+  // The loop ends after this frame's wait, which changes neither the world nor the screen.
+  world_ = CaptureWorld(g);
+  const uint8_t* screen = g.plat.ScreenMemory();
+  screen_.assign(screen, screen + PAGESIZE);
+  palette_ = g.plat.Palette();
+  captured_ = true;
+}
+
+namespace {
+
+// Puts the current folder back when the run is over.
+class CwdGuard {
+ public:
+  CwdGuard() : saved_(fs::current_path()) {}
+  ~CwdGuard() {
+    std::error_code ec;
+    fs::current_path(saved_, ec);
+  }
+
+ private:
+  fs::path saved_;
+};
+
+std::string Absolute(const std::string& path) {
+  if (path.empty()) return path;
+  return fs::absolute(fs::path(path)).string();
+}
+
+}  // namespace
+
+SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
+  SimResult result;
+  auto fail = [&](int code, const std::string& message) {
+    err << "qav9j-sim: " << message << "\n";
+    result.exitCode = code;
+    return result;
+  };
+
+  std::vector<KeyEvent> events;
+  if (!options.keysFile.empty()) {
+    try {
+      events = LoadKeyFile(options.keysFile);
+    } catch (const KeyFileError& e) {
+      return fail(kExitKeyFile, e.what());
+    }
+  }
+  bool hasEsc = false;
+  for (const KeyEvent& e : events) hasEsc |= e.byte == 1;
+  if (!options.frames && !hasEsc) {
+    return fail(kExitUsage, "the run would never end: give --frames N or an Esc (byte 1) in the key file");
+  }
+
+  // Output paths are named from the folder the runner was started in.
+  const std::string dumpPath = Absolute(options.dumpFile);
+  const std::string shotPath = Absolute(options.screenshotFile);
+  std::ofstream trace;
+  if (!options.traceFile.empty()) {
+    trace.open(options.traceFile, std::ios::binary | std::ios::trunc);
+    if (!trace) return fail(kExitOutput, "cannot create the trace file \"" + options.traceFile + "\"");
+  }
+
+  CwdGuard cwd;
+  if (!options.dataDir.empty() && ::chdir(options.dataDir.c_str()) != 0) {
+    return fail(kExitNoData, "cannot enter the data folder \"" + options.dataDir + "\": " + std::strerror(errno));
+  }
+
+  auto plat = std::make_unique<SimPlatform>(out, err);
+  if (options.seed) plat->SetArgs({*options.seed});
+  plat->QueueInput("");  // Enter at the start-up prompt
+  auto game = std::make_unique<Game>(*plat);
+  SimObserver observer(*plat, std::move(events), options.frames, trace.is_open() ? &trace : nullptr);
+  game->observer = &observer;
+
+  result.exitCode = RunGame(*game);
+  result.framesRun = game->FrameCount;
+  result.captured = observer.Captured();
+  result.world = observer.World();
+  result.screen = observer.Screen();
+  result.palette = observer.Palette();
+
+  auto outputFailed = [&](const std::string& message) {
+    err << "qav9j-sim: " << message << "\n";
+    if (result.exitCode == 0) result.exitCode = kExitOutput;
+  };
+  if (trace.is_open()) {
+    trace.close();
+    if (!trace) outputFailed("cannot write the trace file \"" + options.traceFile + "\"");
+  }
+  if ((!dumpPath.empty() || !shotPath.empty()) && !result.captured) {
+    err << "qav9j-sim: the run stopped before its last frame was shown; no world dump or screenshot written\n";
+    return result;
+  }
+  std::string error;
+  if (!dumpPath.empty() && !WriteBytes(dumpPath, result.world, error)) outputFailed(error);
+  if (!shotPath.empty() &&
+      !WritePng(shotPath, ScreenToRgb(result.screen.data(), result.palette), kShotWidth, kShotHeight, error)) {
+    outputFailed(error);
+  }
+  return result;
+}
+
+int SimMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  SimOptions options;
+  try {
+    options = ParseOptions(args);
+  } catch (const UsageError& e) {
+    err << "qav9j-sim: " << e.what() << "\nTry 'qav9j-sim --help' for more information.\n";
+    return kExitUsage;
+  }
+  if (options.help) {
+    out << UsageText();
+    return 0;
+  }
+  return RunSim(options, out, err).exitCode;
+}
+
+}  // namespace qav::sim

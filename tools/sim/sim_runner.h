@@ -1,0 +1,79 @@
+// The headless run: the game's own Init/Exec/Done on the headless platform, fed from a key
+// file, with a trace per frame and a capture of the last frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "key_file.h"
+#include "main.h"
+#include "platform_headless.h"
+#include "sim_options.h"
+
+namespace qav::sim {
+
+// Exit codes of the runner's own failures (the game's codes pass through unchanged).
+constexpr int kExitUsage = 64;
+constexpr int kExitKeyFile = 65;
+constexpr int kExitNoData = 66;
+constexpr int kExitOutput = 74;
+
+// The headless platform with console output forwarded as it happens and the real time of day.
+class SimPlatform : public HeadlessPlatform {
+ public:
+  SimPlatform(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  void Write(const std::string& text) override;
+  void WriteError(const std::string& text) override;
+  TimeOfDay Now() override;
+
+ private:
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
+// Feeds the key events and writes the trace; keeps the last frame.
+class SimObserver : public FrameObserver {
+ public:
+  SimObserver(HeadlessPlatform& plat, std::vector<KeyEvent> events, std::optional<uint32_t> frames,
+              std::ostream* trace)
+      : plat_(plat), events_(std::move(events)), frames_(frames), trace_(trace) {}
+  void FrameStart(Game& g, uint32_t frame) override;
+  void FrameShown(Game& g, uint32_t frame) override;
+
+  bool Captured() const { return captured_; }
+  const std::vector<uint8_t>& World() const { return world_; }
+  const std::vector<uint8_t>& Screen() const { return screen_; }
+  const std::array<uint8_t, 768>& Palette() const { return palette_; }
+
+ private:
+  HeadlessPlatform& plat_;
+  std::vector<KeyEvent> events_;
+  size_t next_ = 0;
+  std::optional<uint32_t> frames_;
+  std::ostream* trace_;
+  bool captured_ = false;
+  std::vector<uint8_t> world_, screen_;
+  std::array<uint8_t, 768> palette_{};
+};
+
+struct SimResult {
+  int exitCode = 0;
+  uint32_t framesRun = 0;
+  bool captured = false;         // the last frame was seen
+  std::vector<uint8_t> world;    // 519800 bytes when captured
+  std::vector<uint8_t> screen;   // the first 64000 bytes of the screen memory
+  std::array<uint8_t, 768> palette{};
+};
+
+// One run; messages of the runner go to `err` prefixed with the program's name.
+SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err);
+
+// The program: parses `args` (after the program's name) and runs.
+int SimMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace qav::sim
