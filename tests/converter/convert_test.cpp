@@ -1,0 +1,321 @@
+// The scan of a picture and the landscape file it gives.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <random>
+#include <tuple>
+
+#include "bitmap.h"
+#include "convert.h"
+#include "support.h"
+
+namespace dromland2::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One column: painted from each start row downwards, later spans over earlier ones.
+struct ColumnCase {
+  const char* name;
+  int32_t height;
+  std::vector<std::pair<int32_t, uint32_t>> spans;
+  uint8_t land;
+  uint8_t water;
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.name; }
+
+const ColumnCase kColumns[] = {
+    {"AllBlack", 200, {}, 0, 0},
+    {"WaterOverLand", 200, {{120, kBlue}, {150, kGreen}}, 150, 120},
+    {"LandWithoutWater", 200, {{90, kGreen}}, 90, 90},
+    {"LandFromRowZero", 200, {{0, kGreen}}, 1, 1},
+    {"LandOnlyInRowZero", 200, {{0, kGreen}, {1, kBlack}}, 0, 0},
+    {"WaterFromRowZero", 200, {{0, kBlue}, {50, kGreen}}, 50, 1},
+    {"WaterOnlyInRowZero", 200, {{0, kBlue}, {1, kBlack}, {50, kGreen}}, 50, 50},
+    {"BlueBy21IsWater", 200, {{30, Rgb(100, 100, 121)}, {60, kGreen}}, 60, 30},
+    {"BlueBy20IsLand", 200, {{30, Rgb(100, 100, 120)}, {60, kGreen}}, 30, 30},
+    {"BlueBy20OverGreenIsLand", 200, {{30, Rgb(0, 101, 121)}}, 30, 30},
+    {"BlueBy20OverRedIsLand", 200, {{30, Rgb(101, 0, 121)}}, 30, 30},
+    {"DarkestWater", 200, {{30, Rgb(0, 0, 21)}, {40, Rgb(0, 0, 20)}}, 40, 30},
+    {"NearBlackIsLand", 200, {{10, Rgb(1, 0, 0)}}, 10, 10},
+    {"WhiteIsLand", 200, {{10, Rgb(255, 255, 255)}}, 10, 10},
+    {"WaterBelowLandUnseen", 200, {{40, kGreen}, {60, kBlue}}, 40, 40},
+    {"WaterWithoutLand", 200, {{70, kBlue}}, 0, 70},
+    {"LastRowOnly", 200, {{199, kGreen}}, 199, 199},
+    {"LandAtRow256StoredAsZero", 300, {{256, kGreen}}, 1, 1},
+    {"WaterAt255LandAt256", 300, {{255, kBlue}, {256, kGreen}}, 1, 255},
+    {"LandAtRow300", 400, {{300, kGreen}}, 44, 44},
+    {"OnlyRow256", 300, {{256, kGreen}, {257, kBlack}}, 0, 0},
+};
+
+std::unique_ptr<ArrayPicture> ColumnPicture(const ColumnCase& c) {
+  auto p = std::make_unique<ArrayPicture>(1, c.height);
+  for (const auto& [from, colour] : c.spans) p->Fill(0, from, colour);
+  return p;
+}
+
+class ColumnTest : public TempDirTest, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(ColumnTest, RecordsTopmostLandAndWater) {
+  const ColumnCase& c = GetParam();
+  RecordingReporter reporter;
+  Convert(*ColumnPicture(c), dir / "out.ln2", reporter);
+
+  const std::vector<uint8_t> bytes = ReadBytes(dir / "out.ln2");
+  ASSERT_EQ(bytes.size(), 24u);
+  EXPECT_EQ(Le32At(bytes, 0), 1);
+  EXPECT_EQ(Le32At(bytes, 4), c.height);
+  const std::vector<uint8_t> record(bytes.begin() + 16, bytes.end());
+  EXPECT_EQ(record, (std::vector<uint8_t>{c.land, c.water, 0, 0, 0, 0, 0, 0}));
+}
+
+// The same columns through a bitmap file in each depth a painter may save.
+TEST_P(ColumnTest, SameThroughBitmapFiles) {
+  const ColumnCase& c = GetParam();
+  for (uint32_t format : {SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_INDEX8}) {
+    SCOPED_TRACE(SDL_GetPixelFormatName(format));
+    SaveBitmap(*ColumnPicture(c), dir / "in.bmp", format);
+    RecordingReporter reporter;
+    Button1Click(dir / "in.bmp", dir / "out.ln2", reporter);
+    const std::vector<uint8_t> bytes = ReadBytes(dir / "out.ln2");
+    ASSERT_EQ(bytes.size(), 24u);
+    EXPECT_EQ(bytes[16], c.land);
+    EXPECT_EQ(bytes[17], c.water);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, ColumnTest, ::testing::ValuesIn(kColumns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The scan of a column as plainly as it can be said: top to bottom, water test first,
+// rows modulo 256, stop at the first recorded land row.
+ColumnRows ReferenceColumn(const Picture& p, int32_t x) {
+  uint8_t land = 0, water = 0;
+  for (int32_t y = 0; y < p.Height(); ++y) {
+    const uint32_t c = p.Pixel(x, y);
+    const uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    if (b > r + 20 && b > g + 20) {
+      if (water == 0) water = static_cast<uint8_t>(y % 256);
+    } else if (c > 0) {
+      if (land == 0) land = static_cast<uint8_t>(y % 256);
+    }
+    if (land != 0) break;
+  }
+  if (water == 0) water = land;
+  return {land, water};
+}
+
+// All columns are scanned together; each must still come out as if scanned alone.
+TEST(ScanPicture, MatchesColumnByColumnScan) {
+  const uint32_t palette[] = {kBlack, kBlack, kBlack, kBlack, kBlue, kGreen, Rgb(100, 100, 121),
+                              Rgb(100, 100, 120), Rgb(0, 0, 21), Rgb(1, 0, 0)};
+  std::mt19937 random(12345);
+  for (const auto& [width, height, sparse] : {std::tuple{64, 40, 4}, std::tuple{37, 300, 60},
+                                              std::tuple{5, 600, 200}, std::tuple{300, 3, 1}}) {
+    ArrayPicture picture(width, height);
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        // Mostly sky, so that columns run deep and past row 256.
+        if (random() % sparse == 0) picture.Set(x, y, palette[random() % std::size(palette)]);
+      }
+    }
+    const std::vector<ColumnRows> found = ScanPicture(picture);
+    ASSERT_EQ(found.size(), static_cast<size_t>(width));
+    for (int32_t x = 0; x < width; ++x) {
+      const ColumnRows expected = ReferenceColumn(picture, x);
+      EXPECT_EQ(found[x].LandRow, expected.LandRow) << width << "x" << height << " column " << x;
+      EXPECT_EQ(found[x].WaterRow, expected.WaterRow) << width << "x" << height << " column " << x;
+    }
+  }
+}
+
+// Only the colour bytes count; whatever a decoder leaves in the top byte is ignored.
+TEST(ScanPicture, TopByteIgnored) {
+  ArrayPicture picture(3, 4);
+  picture.Fill(0, 0, 0xFF000000);
+  picture.Fill(1, 2, 0xFF000000 | kBlue);
+  picture.Fill(2, 3, 0x01000000 | kGreen);
+  const std::vector<ColumnRows> found = ScanPicture(picture);
+  EXPECT_EQ(found[0].LandRow, 0);
+  EXPECT_EQ(found[1].WaterRow, 2);
+  EXPECT_EQ(found[1].LandRow, 0);
+  EXPECT_EQ(found[2].LandRow, 3);
+}
+
+class ConvertTest : public TempDirTest {};
+
+TEST_F(ConvertTest, ColumnsLeftToRight) {
+  ArrayPicture picture(4, 10);
+  picture.Fill(0, 3, kGreen);
+  picture.Fill(2, 2, kBlue);
+  picture.Fill(2, 7, kGreen);
+  picture.Fill(3, 9, kGreen);
+  RecordingReporter reporter;
+  Convert(picture, dir / "out.ln2", reporter);
+  const std::vector<uint8_t> bytes = ReadBytes(dir / "out.ln2");
+  ASSERT_EQ(bytes.size(), 16u + 4 * 8);
+  const uint8_t expected[4][2] = {{3, 3}, {0, 0}, {7, 2}, {9, 9}};
+  for (size_t x = 0; x < 4; ++x) {
+    EXPECT_EQ(bytes[16 + 8 * x], expected[x][0]) << x;
+    EXPECT_EQ(bytes[17 + 8 * x], expected[x][1]) << x;
+  }
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 16), std::vector<uint8_t>(8, 0));
+}
+
+TEST_F(ConvertTest, MessagesAndProgressInOrder) {
+  ArrayPicture picture(4, 3);
+  RecordingReporter reporter;
+  Convert(picture, dir / "out.ln2", reporter);
+  EXPECT_EQ(reporter.events,
+            (std::vector<std::string>{"message:Height: 3 Width: 4", "max:4", "position:0", "position:1",
+                                      "position:2", "position:3", "message:All done!"}));
+}
+
+TEST_F(ConvertTest, WorldSizedBitmap) {
+  ArrayPicture picture(2599, 200);
+  for (int32_t x = 0; x < 2599; ++x) picture.Fill(x, 100 + x % 50, x % 3 ? kGreen : Rgb(90, 60, 30));
+  SaveBitmap(picture, dir / "nland2.bmp");
+  RecordingReporter reporter;
+  Button1Click(dir / "nland2.bmp", dir / "nqav2.ln2", reporter);
+
+  const std::vector<uint8_t> bytes = ReadBytes(dir / "nqav2.ln2");
+  ASSERT_EQ(bytes.size(), 20808u);
+  EXPECT_EQ(Le32At(bytes, 0), 2599);
+  EXPECT_EQ(Le32At(bytes, 4), 200);
+  EXPECT_EQ(bytes[16 + 8 * 2598], 100 + 2598 % 50);
+  ASSERT_FALSE(reporter.events.empty());
+  EXPECT_EQ(reporter.events.front(), "message:Height: 200 Width: 2599");
+  EXPECT_EQ(reporter.events.back(), "message:All done!");
+  EXPECT_EQ(std::count_if(reporter.events.begin(), reporter.events.end(),
+                          [](const std::string& e) { return e.rfind("position:", 0) == 0; }),
+            2599);
+}
+
+TEST_F(ConvertTest, OnePixelWide) {
+  ArrayPicture picture(1, 5);
+  picture.Fill(0, 4, kGreen);
+  SaveBitmap(picture, dir / "in.bmp");
+  RecordingReporter reporter;
+  Button1Click(dir / "in.bmp", dir / "out.ln2", reporter);
+  EXPECT_EQ(ReadBytes(dir / "out.ln2"),
+            (std::vector<uint8_t>{1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 0, 0, 0, 0, 0, 0}));
+}
+
+// Until the file is complete, the destination keeps its previous contents; the new one
+// appears whole before "All done!".
+TEST_F(ConvertTest, DestinationReplacedOnlyWhenComplete) {
+  const fs::path out = dir / "out.ln2";
+  WriteBytes(out, {1, 2, 3});
+  ArrayPicture picture(6, 4);
+  RecordingReporter reporter;
+  std::vector<std::vector<uint8_t>> seen;
+  reporter.onMessage = [&](const std::string&) { seen.push_back(ReadBytes(out)); };
+  Convert(picture, out, reporter);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(seen[1].size(), 16u + 6 * 8);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"out.ln2"});
+}
+
+// The user's answer to a message may end the conversion (an exception from the box).
+TEST_F(ConvertTest, AbortAfterSizeMessageLeavesOldFile) {
+  const fs::path out = dir / "out.ln2";
+  WriteBytes(out, {9, 9});
+  ArrayPicture picture(6, 4);
+  RecordingReporter reporter;
+  reporter.onMessage = [](const std::string&) { throw std::runtime_error("stop"); };
+  EXPECT_THROW(Convert(picture, out, reporter), std::runtime_error);
+  EXPECT_EQ(ReadBytes(out), (std::vector<uint8_t>{9, 9}));
+  EXPECT_EQ(Listing(), std::vector<std::string>{"out.ln2"});
+}
+
+// A write that fails part-way (here: the file size limit) removes the unfinished file
+// and leaves the previous landscape whole.
+TEST_F(ConvertTest, FailedWriteKeepsPreviousFile) {
+  const fs::path out = dir / "out.ln2";
+  const std::vector<uint8_t> previous(20808, 7);
+  WriteBytes(out, previous);
+  ArrayPicture picture(2599, 200);
+
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  RecordingReporter reporter;
+  std::string error;
+  try {
+    Convert(picture, out, reporter);
+  } catch (const ConvertError& e) {
+    error = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_NE(error.find("Cannot write \"" + out.string() + "\""), std::string::npos) << error;
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+  EXPECT_EQ(ReadBytes(out), previous);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"out.ln2"});
+  EXPECT_EQ(std::count(reporter.events.begin(), reporter.events.end(), "message:All done!"), 0);
+}
+
+TEST_F(ConvertTest, NewFileGetsUsualMode) {
+  const mode_t mask = umask(022);
+  ArrayPicture picture(2, 2);
+  RecordingReporter reporter;
+  Convert(picture, dir / "out.ln2", reporter);
+  umask(mask);
+  EXPECT_EQ(fs::status(dir / "out.ln2").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(ConvertTest, ReplacedFileKeepsItsMode) {
+  WriteBytes(dir / "out.ln2", {1});
+  fs::permissions(dir / "out.ln2", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ArrayPicture picture(2, 2);
+  RecordingReporter reporter;
+  Convert(picture, dir / "out.ln2", reporter);
+  EXPECT_EQ(ReadBytes(dir / "out.ln2").size(), 32u);
+  EXPECT_EQ(fs::status(dir / "out.ln2").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ConvertTest, ThroughLinkReplacesTheTarget) {
+  fs::create_directory(dir / "real");
+  WriteBytes(dir / "real" / "land.ln2", {1});
+  fs::create_symlink(dir / "real" / "land.ln2", dir / "link.ln2");
+  ArrayPicture picture(2, 2);
+  RecordingReporter reporter;
+  Convert(picture, dir / "link.ln2", reporter);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.ln2"));
+  EXPECT_EQ(ReadBytes(dir / "real" / "land.ln2").size(), 32u);
+}
+
+// Something that is not a regular file is written in place, not replaced.
+TEST_F(ConvertTest, DeviceWrittenInPlace) {
+  ArrayPicture picture(3, 3);
+  RecordingReporter reporter;
+  Convert(picture, "/dev/null", reporter);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(reporter.events.back(), "message:All done!");
+}
+
+TEST_F(ConvertTest, FullDeviceIsAWriteError) {
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  ArrayPicture picture(2599, 20);
+  RecordingReporter reporter;
+  try {
+    Convert(picture, "/dev/full", reporter);
+    FAIL() << "no error";
+  } catch (const ConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot write \"/dev/full\""), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace dromland2::test

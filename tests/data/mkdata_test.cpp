@@ -1,0 +1,275 @@
+// The data generator's parts: palette source, pixel-art turns, the bitmap writer (read back
+// through SDL, as the converter reads it) and the landscape generator's guarantees.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bmp.h"
+#include "landgen.h"
+#include "palette.h"
+#include "rotate.h"
+#include "sprite.h"
+#include "textfile.h"
+
+namespace mkdata {
+namespace {
+
+class Scratch : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& text) {
+    std::string path = ::testing::TempDir() + "mkdata_" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+};
+
+using PaletteSource = Scratch;
+
+TEST_F(PaletteSource, GradientsRunEndToEndAndLaterLinesOverride) {
+  const Palette pal = ReadPalette(Write("pal.txt",
+                                        "0-255 base 1 2 3\n"
+                                        "10-14 ramp 0 10 20 -> 40 30 60   # five steps\n"
+                                        "12 single 63 0 0\n"));
+  EXPECT_EQ(pal.colour[10].r, 0);
+  EXPECT_EQ(pal.colour[11].r, 10);
+  EXPECT_EQ(pal.colour[12].r, 63);
+  EXPECT_EQ(pal.colour[14].r, 40);
+  EXPECT_EQ(pal.colour[14].b, 60);
+  EXPECT_EQ(pal.colour[200].g, 2);
+  EXPECT_EQ(pal.Resolve("ramp+2"), 12);
+  EXPECT_EQ(pal.Resolve("single"), 12);
+  EXPECT_EQ(pal.Resolve("77"), 77);
+  EXPECT_THROW(pal.Resolve("nothing"), std::invalid_argument);
+  const auto bytes = pal.Bytes();
+  ASSERT_EQ(bytes.size(), 768u);
+  EXPECT_EQ(bytes[3 * 12], 63);
+}
+
+TEST_F(PaletteSource, ErrorsNameTheFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"0-254 a 0 0 0\n", "index 255 has no colour"},
+      {"0-255 a 0 0 64\n", ":1: 64 is outside 0..63"},
+      {"0-255 a 0 0 0\n5 a 1 1 1\n", ":2: name a is used twice"},
+      {"0-255 a 0 0 0\n9-3 b 1 1 1\n", ":2: range runs backwards"},
+      {"0-255 a 0 0 0 => 1 1 1\n", ":1: expected '->'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      ReadPalette(Write("bad.txt", c.text));
+      ADD_FAILURE() << "accepted";
+    } catch (const SourceError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A 20 x 20 picture with a line from the centre to the right edge and a dot above it.
+Image Pointer() {
+  Image img(20, 20);
+  for (int x = 10; x < 19; ++x) img.set(x, 10, 5);
+  img.set(18, 9, 7);
+  return img;
+}
+
+std::array<int, 256> Even() {
+  std::array<int, 256> w{};
+  w.fill(1);
+  return w;
+}
+
+TEST(Turns, QuarterTurnsMovePixelsExactly) {
+  const Image src = Pointer();
+  const Image down = Rotate(src, 90, Even(), true, 0.62);
+  const Image left = Rotate(src, 180, Even(), true, 0.62);
+  const Image up = Rotate(src, 270, Even(), true, 0.62);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      // Clockwise on the screen: right becomes down, down becomes left.
+      EXPECT_EQ(down.at(19 - y, x), src.at(x, y));
+      EXPECT_EQ(left.at(19 - x, 19 - y), src.at(x, y));
+      EXPECT_EQ(up.at(y, 19 - x), src.at(x, y));
+    }
+  }
+  EXPECT_EQ(Rotate(src, 0, Even(), true, 0.62), src);
+}
+
+// A one-pixel line turned to any bearing stays one connected line of the same length or so:
+// transparency must not win the vote where the line only partly covers a pixel.
+TEST(Turns, ThinLinesStayConnectedAtEveryBearing) {
+  for (bool smooth : {true, false}) {
+    for (int i = 1; i < 32; ++i) {
+      SCOPED_TRACE("bearing " + std::to_string(i) + (smooth ? " smooth" : " nearest"));
+      Image src(20, 20);
+      for (int x = 10; x < 19; ++x) src.set(x, 10, 5);
+      const Image out = Rotate(src, i * 11.25, Even(), smooth, 0.62);
+      int count = 0;
+      std::vector<std::pair<int, int>> lit;
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+          if (out.at(x, y)) lit.push_back({x, y}), ++count;
+      EXPECT_GE(count, 7);
+      EXPECT_LE(count, 14);
+      // Every lit pixel touches another (8-neighbourhood).
+      for (auto [x, y] : lit) {
+        int touching = 0;
+        for (auto [u, v] : lit) touching += (u != x || v != y) && std::abs(u - x) <= 1 && std::abs(v - y) <= 1;
+        EXPECT_GT(touching, 0) << "stray pixel at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(Turns, TouchUpsReplaceTheirBearingOnly) {
+  Sprite s;
+  s.image = Pointer();
+  s.weight = Even();
+  Image drawn(20, 20);
+  drawn.set(3, 3, 9);
+  s.touchups[5] = drawn;
+  const auto set = RotationSet(s, 32);
+  ASSERT_EQ(set.size(), 32u);
+  EXPECT_EQ(set[4], drawn);
+  EXPECT_EQ(set[0], s.image);
+  EXPECT_EQ(set[8], Rotate(s.image, 90, s.weight, s.smooth, s.clearShare));
+}
+
+TEST(Turns, MirrorSwapsLeftAndRightAboutTheCentre) {
+  const Image m = MirrorX(Pointer());
+  EXPECT_EQ(m.at(9, 10), 5);
+  EXPECT_EQ(m.at(1, 9), 7);
+  EXPECT_EQ(m.at(10, 10), 0);
+  EXPECT_EQ(MirrorX(m), Pointer());
+}
+
+using SpriteSource = Scratch;
+
+TEST_F(SpriteSource, GridsReadThroughTheLegend) {
+  const std::string pal = Write("spal.txt", "0-255 x 1 1 1\n40 red 63 0 0\n");
+  const std::string src = Write("sprite.txt",
+                                "size 3 2\n"
+                                "weight r 4\n"
+                                "legend\n  . 0\n  r red\n  b 41\nend\n"
+                                "grid\n  .rb\n  br.\nend\n");
+  const Sprite s = ReadSprite(src, ReadPalette(pal));
+  EXPECT_EQ(s.image.px, (std::vector<uint8_t>{0, 40, 41, 41, 40, 0}));
+  EXPECT_EQ(s.weight[40], 4);
+  EXPECT_EQ(s.weight[41], 1);
+  EXPECT_EQ(ImageToText(s.image, s), "  .rb\n  br.\n");
+}
+
+TEST_F(SpriteSource, RowsOfTheWrongLengthAreRefused) {
+  const std::string pal = Write("spal.txt", "0-255 x 1 1 1\n");
+  const std::string src = Write("sprite.txt", "size 3 1\nlegend\n  . 0\nend\ngrid\n  ....\nend\n");
+  try {
+    ReadSprite(src, ReadPalette(pal));
+    ADD_FAILURE() << "accepted";
+  } catch (const SourceError& e) {
+    EXPECT_NE(std::string(e.what()).find(":6: row has 4 characters, expected 3"), std::string::npos) << e.what();
+  }
+}
+
+// The converter reads the landscape picture through SDL: so does this test.
+TEST(Bitmap, ReadsBackThroughSdlPixelForPixel) {
+  Picture24 pic(2599, 3);  // 7797 bytes a row: padded to 7800
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 2599; ++x) pic.at(x, y) = {static_cast<uint8_t>(x), static_cast<uint8_t>(y * 80), static_cast<uint8_t>(x >> 4)};
+  const auto bytes = EncodeBmp(pic);
+  EXPECT_EQ(bytes.size(), 54u + 7800u * 3u);
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  ASSERT_NE(rw, nullptr);
+  SDL_Surface* raw = SDL_LoadBMP_RW(rw, 1);
+  ASSERT_NE(raw, nullptr) << SDL_GetError();
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->w, 2599);
+  ASSERT_EQ(s->h, 3);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 2599; x += 7) {
+      const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+      ASSERT_EQ(p[0], pic.at(x, y).r) << x << "," << y;
+      ASSERT_EQ(p[1], pic.at(x, y).g) << x << "," << y;
+      ASSERT_EQ(p[2], pic.at(x, y).b) << x << "," << y;
+    }
+  }
+  SDL_FreeSurface(s);
+}
+
+LandParams Hilly() {
+  LandParams p;
+  p.seed = 7;
+  p.width = 600;
+  p.height = 200;
+  p.base = 150;
+  p.top = 110;
+  p.bottom = 180;
+  p.noiseAmp = 30;
+  p.noiseWave = 200;
+  p.octaves = 5;
+  p.persistence = 0.6;
+  p.hills = {{100, 60, 40, 2}, {400, 50, -30, 1}};
+  p.flats = {{90, 120}, {300, 330}};
+  p.flatRamp = 10;
+  p.waters = {{false, 180, 260, 20}, {true, 420, 580, 30}};
+  p.shoreRise = 2;
+  p.beach = 8;
+  p.grassTop = {90, 160, 50};
+  p.grassBottom = {70, 120, 40};
+  p.earthTop = {140, 98, 58};
+  p.earthDeep = {70, 44, 30};
+  p.waterTop = {40, 110, 210};
+  p.waterDeep = {16, 40, 130};
+  p.pad = {150, 150, 140};
+  return p;
+}
+
+TEST(LandscapeGenerator, KeepsFlatPlacesLevelAndDryAndWaterBelowItsBanks) {
+  const Landscape land = MakeLandscape(Hilly());
+  for (int x = 90; x <= 120; ++x) EXPECT_EQ(land.ground[x], land.ground[90]);
+  for (int x = 300; x <= 330; ++x) EXPECT_EQ(land.ground[x], land.ground[300]);
+  int wet = 0;
+  for (int x = 0; x < 600; ++x) {
+    EXPECT_GE(land.ground[x], 110);
+    EXPECT_LE(land.ground[x], 180);
+    if (land.water[x] < 0) continue;
+    ++wet;
+    EXPECT_TRUE(x >= 180 && x <= 580) << x;
+  }
+  EXPECT_GT(wet, 100);
+  // Water never stands higher than the land just outside it.
+  for (auto [first, last] : {std::pair{180, 260}, std::pair{420, 580}}) {
+    const int surface = land.water[(first + last) / 2];
+    EXPECT_LE(land.ground[first - 1], surface);
+    EXPECT_LE(land.ground[last + 1], surface);
+  }
+  // The picture: black sky down to the first water or land row, which the converter finds.
+  for (int x = 0; x < 600; ++x) {
+    const int top = land.water[x] >= 0 ? land.water[x] : land.ground[x];
+    for (int y = 0; y < top; ++y) ASSERT_EQ(land.picture.at(x, y).r + land.picture.at(x, y).g + land.picture.at(x, y).b, 0);
+    const Rgb8 c = land.picture.at(x, land.ground[x]);
+    EXPECT_FALSE(c.b > c.r + 20 && c.b > c.g + 20) << "land reads as water at " << x;
+  }
+}
+
+TEST(LandscapeGenerator, RefusesPlansTheGameCannotUse) {
+  LandParams onWater = Hilly();
+  onWater.flats.push_back({200, 210});  // inside the lake
+  EXPECT_THROW(MakeLandscape(onWater), std::runtime_error);
+  LandParams belowWorld = Hilly();
+  belowWorld.bottom = 200;
+  EXPECT_THROW(MakeLandscape(belowWorld), std::runtime_error);
+  LandParams atEdge = Hilly();
+  atEdge.waters.push_back({false, 0, 20, 10});
+  EXPECT_THROW(MakeLandscape(atEdge), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace mkdata

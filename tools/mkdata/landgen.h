@@ -1,0 +1,58 @@
+// The landscape picture from readable parameters: rolling ground from seeded noise, hills
+// and valleys, lakes and a sea lying in basins, and level places for the buildings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bmp.h"
+
+namespace mkdata {
+
+struct Water {
+  bool sea = false;
+  int first = 0, last = 0;  // columns
+  int depth = 0;            // rows from the surface down to the deepest ground
+};
+
+struct Hill {
+  int centre = 0, halfWidth = 0;
+  double rise = 0;       // rows upwards; negative digs a valley
+  double sharpness = 1;  // 1 round, larger peaked
+};
+
+struct Flat {
+  int first = 0, last = 0;
+};
+
+struct LandParams {
+  uint64_t seed = 1;
+  int width = 2599, height = 200;
+  double base = 150;
+  int top = 110, bottom = 180;  // ground rows allowed
+  double noiseAmp = 0, noiseWave = 256, persistence = 0.5;
+  int octaves = 1;
+  std::vector<Hill> hills;
+  std::vector<Flat> flats;
+  int flatRamp = 20;
+  std::vector<Water> waters;
+  int shoreRise = 1;  // rows from the lower bank down to the water surface
+  int beach = 0;      // columns over which higher banks slope down to the water
+  int grassDepth = 4;
+  Rgb8 grassTop{}, grassBottom{}, earthTop{}, earthDeep{}, waterTop{}, waterDeep{}, pad{};
+};
+
+struct Landscape {
+  std::vector<int> ground;  // row of the first land pixel, per column
+  std::vector<int> water;   // row of the water surface, or -1 without water
+  Picture24 picture{0, 0};
+};
+
+LandParams ReadLandParams(const std::string& path);
+
+// Builds the profile and paints the picture; throws std::runtime_error when the result
+// breaks a rule the game needs (uneven building place, water on one, ground out of range).
+Landscape MakeLandscape(const LandParams& p);
+
+}  // namespace mkdata
