@@ -1,0 +1,548 @@
+#include "platform_sdl.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+
+namespace qav {
+
+// ---------------------------------------------------------------- pure helpers
+
+ViewRect LetterboxRect(int outW, int outH) {
+  ViewRect r;
+  if (outW <= 0 || outH <= 0) return r;
+  if (static_cast<int64_t>(outW) * 3 > static_cast<int64_t>(outH) * 4) {
+    // Wider than 4:3: full height, bars left and right.
+    r.h = outH;
+    r.w = static_cast<int>((static_cast<int64_t>(outH) * 8 + 3) / 6);  // outH * 4 / 3, rounded
+  } else {
+    r.w = outW;
+    r.h = static_cast<int>((static_cast<int64_t>(outW) * 6 + 4) / 8);  // outW * 3 / 4, rounded
+  }
+  r.x = (outW - r.w) / 2;
+  r.y = (outH - r.h) / 2;
+  return r;
+}
+
+std::array<uint32_t, 256> PaletteToArgb(const std::array<uint8_t, 768>& palette) {
+  std::array<uint32_t, 256> argb{};
+  for (int i = 0; i < 256; ++i) {
+    uint32_t r = ScaleComponent(palette[i * 3 + 0]);
+    uint32_t g = ScaleComponent(palette[i * 3 + 1]);
+    uint32_t b = ScaleComponent(palette[i * 3 + 2]);
+    argb[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
+  }
+  return argb;
+}
+
+PcKey PcKeyFor(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
+    // Set 1 codes of the letters in alphabetical order.
+    static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                        0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                        0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    return {letters[sc - SDL_SCANCODE_A], false};
+  }
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) {  // 1..9, 0 -> 0x02..0x0B
+    return {static_cast<uint8_t>(0x02 + (sc - SDL_SCANCODE_1)), false};
+  }
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
+    return {static_cast<uint8_t>(0x3B + (sc - SDL_SCANCODE_F1)), false};
+  }
+  switch (sc) {
+    case SDL_SCANCODE_ESCAPE: return {0x01, false};
+    case SDL_SCANCODE_MINUS: return {0x0C, false};
+    case SDL_SCANCODE_EQUALS: return {0x0D, false};
+    case SDL_SCANCODE_BACKSPACE: return {0x0E, false};
+    case SDL_SCANCODE_TAB: return {0x0F, false};
+    case SDL_SCANCODE_LEFTBRACKET: return {0x1A, false};
+    case SDL_SCANCODE_RIGHTBRACKET: return {0x1B, false};
+    case SDL_SCANCODE_RETURN: return {0x1C, false};
+    case SDL_SCANCODE_LCTRL: return {0x1D, false};
+    case SDL_SCANCODE_SEMICOLON: return {0x27, false};
+    case SDL_SCANCODE_APOSTROPHE: return {0x28, false};
+    case SDL_SCANCODE_GRAVE: return {0x29, false};
+    case SDL_SCANCODE_LSHIFT: return {0x2A, false};
+    case SDL_SCANCODE_BACKSLASH: return {0x2B, false};
+    case SDL_SCANCODE_NONUSHASH: return {0x2B, false};  // the same key place on ISO boards
+    case SDL_SCANCODE_COMMA: return {0x33, false};
+    case SDL_SCANCODE_PERIOD: return {0x34, false};
+    case SDL_SCANCODE_SLASH: return {0x35, false};
+    case SDL_SCANCODE_RSHIFT: return {0x36, false};
+    case SDL_SCANCODE_KP_MULTIPLY: return {0x37, false};
+    case SDL_SCANCODE_LALT: return {0x38, false};
+    case SDL_SCANCODE_SPACE: return {0x39, false};
+    case SDL_SCANCODE_CAPSLOCK: return {0x3A, false};
+    case SDL_SCANCODE_NUMLOCKCLEAR: return {0x45, false};
+    case SDL_SCANCODE_SCROLLLOCK: return {0x46, false};
+    case SDL_SCANCODE_KP_7: return {0x47, false};
+    case SDL_SCANCODE_KP_8: return {0x48, false};
+    case SDL_SCANCODE_KP_9: return {0x49, false};
+    case SDL_SCANCODE_KP_MINUS: return {0x4A, false};
+    case SDL_SCANCODE_KP_4: return {0x4B, false};
+    case SDL_SCANCODE_KP_5: return {0x4C, false};
+    case SDL_SCANCODE_KP_6: return {0x4D, false};
+    case SDL_SCANCODE_KP_PLUS: return {0x4E, false};
+    case SDL_SCANCODE_KP_1: return {0x4F, false};
+    case SDL_SCANCODE_KP_2: return {0x50, false};
+    case SDL_SCANCODE_KP_3: return {0x51, false};
+    case SDL_SCANCODE_KP_0: return {0x52, false};
+    case SDL_SCANCODE_KP_PERIOD: return {0x53, false};
+    case SDL_SCANCODE_NONUSBACKSLASH: return {0x56, false};
+    case SDL_SCANCODE_F11: return {0x57, false};
+    case SDL_SCANCODE_F12: return {0x58, false};
+    // The grey keys: 0xE0, then the code of the key they were added beside.
+    case SDL_SCANCODE_KP_ENTER: return {0x1C, true};
+    case SDL_SCANCODE_RCTRL: return {0x1D, true};
+    case SDL_SCANCODE_KP_DIVIDE: return {0x35, true};
+    case SDL_SCANCODE_PRINTSCREEN: return {0x37, true};
+    case SDL_SCANCODE_RALT: return {0x38, true};
+    case SDL_SCANCODE_HOME: return {0x47, true};
+    case SDL_SCANCODE_UP: return {0x48, true};
+    case SDL_SCANCODE_PAGEUP: return {0x49, true};
+    case SDL_SCANCODE_LEFT: return {0x4B, true};
+    case SDL_SCANCODE_RIGHT: return {0x4D, true};
+    case SDL_SCANCODE_END: return {0x4F, true};
+    case SDL_SCANCODE_DOWN: return {0x50, true};
+    case SDL_SCANCODE_PAGEDOWN: return {0x51, true};
+    case SDL_SCANCODE_INSERT: return {0x52, true};
+    case SDL_SCANCODE_DELETE: return {0x53, true};
+    case SDL_SCANCODE_LGUI: return {0x5B, true};
+    case SDL_SCANCODE_RGUI: return {0x5C, true};
+    case SDL_SCANCODE_APPLICATION: return {0x5D, true};
+    default: return {};
+  }
+}
+
+int PcKeyBytes(PcKey key, bool down, uint8_t out[2]) {
+  if (key.code == 0) return 0;
+  int n = 0;
+  if (key.extended) out[n++] = 0xE0;
+  out[n++] = down ? key.code : static_cast<uint8_t>(key.code | 0x80);
+  return n;
+}
+
+SquareTone::SquareTone(int sampleRate, float volume) : rate_(sampleRate > 0 ? sampleRate : 48000), volume_(volume) {}
+
+namespace {
+
+// The correction that removes the aliasing of a jump of -2 at phase 0 (PolyBLEP).
+double PolyBlep(double t, double dt) {
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1.0;
+  }
+  if (t > 1.0 - dt) {
+    t = (t - 1.0) / dt;
+    return t * t + t + t + 1.0;
+  }
+  return 0.0;
+}
+
+}  // namespace
+
+void SquareTone::Fill(float* out, int samples) {
+  const float fade = 1.0f / (0.002f * static_cast<float>(rate_));  // about 2 ms to full or to silence
+  for (int i = 0; i < samples; ++i) {
+    if (hz_ != 0) playingHz_ = hz_;
+    float target = hz_ != 0 ? 1.0f : 0.0f;
+    if (gain_ < target) gain_ = std::min(target, gain_ + fade);
+    if (gain_ > target) gain_ = std::max(target, gain_ - fade);
+    if (gain_ <= 0.0f || playingHz_ == 0) {
+      out[i] = 0.0f;
+      continue;
+    }
+    const double dt = std::min(0.5, static_cast<double>(playingHz_) / rate_);
+    double v = phase_ < 0.5 ? 1.0 : -1.0;
+    v += PolyBlep(phase_, dt);
+    double half = phase_ + 0.5;
+    if (half >= 1.0) half -= 1.0;
+    v -= PolyBlep(half, dt);
+    out[i] = static_cast<float>(v) * volume_ * gain_;
+    phase_ += dt;
+    if (phase_ >= 1.0) phase_ -= 1.0;
+  }
+}
+
+size_t HeapCapacityFromEnv() {
+  const char* s = std::getenv("QAV9J_HEAP_BYTES");
+  if (!s || !*s) return Heap::kDefaultCapacity;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(s, &end, 10);
+  if (*end != '\0' || v == 0 || s[0] == '-') return Heap::kDefaultCapacity;
+  return static_cast<size_t>(v);
+}
+
+// ---------------------------------------------------------------- stop signals
+
+namespace {
+
+// The only state a signal handler may touch; the event pump turns it into an Esc press.
+volatile std::sig_atomic_t gStopSignal = 0;
+struct sigaction gOldInt, gOldTerm;
+
+extern "C" void OnStopSignal(int) { gStopSignal = 1; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- SdlPlatform
+
+SdlPlatform::SdlPlatform(size_t heapCapacity) : Platform(heapCapacity) {
+  // Ctrl+C and kill are ours to turn into Esc during play; outside play they stop the program.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+SdlPlatform::~SdlPlatform() {
+  RemoveTimer();
+  RemoveKeyboard();
+  CloseAudio();
+  CloseWindow();
+}
+
+// --- display
+
+void SdlPlatform::SetGraphicsMode() {
+  Platform::SetGraphicsMode();
+  if (!window_) OpenWindow();
+  Present();
+}
+
+void SdlPlatform::SetTextMode() {
+  Platform::SetTextMode();
+  CloseWindow();
+}
+
+void SdlPlatform::OpenWindow() {
+  if (!videoInit_) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      throw DisplayError(std::string("cannot open the display: ") + SDL_GetError());
+    }
+    videoInit_ = true;
+    // Without a display SDL falls back to drivers that show nothing; those only on request.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && (!wanted || !*wanted) &&
+        (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
+      CloseWindow();
+      throw DisplayError("cannot open the display: no window system found (is DISPLAY set?)");
+    }
+  }
+  // The largest whole multiple of 320x240 that leaves room on the desktop.
+  int k = 2;
+  SDL_DisplayMode desk;
+  if (SDL_GetDesktopDisplayMode(0, &desk) == 0) {
+    k = std::max(1, std::min({(desk.w * 9 / 10) / 320, (desk.h * 9 / 10) / 240, 4}));
+  }
+  window_ = SDL_CreateWindow("QAV9J", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * k, 240 * k,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    std::string why = SDL_GetError();
+    CloseWindow();
+    throw DisplayError("cannot open the window: " + why);
+  }
+  // No vsync: a present must not stretch the frame beyond its work and its 30 ms wait.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    std::string why = SDL_GetError();
+    CloseWindow();
+    throw DisplayError("cannot draw into the window: " + why);
+  }
+  frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+  if (!frame_) {
+    std::string why = SDL_GetError();
+    CloseWindow();
+    throw DisplayError("cannot make the picture texture: " + why);
+  }
+  SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+  SDL_StopTextInput();
+  needsRedraw_ = true;
+}
+
+void SdlPlatform::CloseWindow() {
+  if (scaled_) SDL_DestroyTexture(scaled_);
+  if (frame_) SDL_DestroyTexture(frame_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  scaled_ = nullptr;
+  frame_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  scaleX_ = scaleY_ = 0;
+  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoInit_ = false;
+}
+
+// The intermediate target for an output of outW x outH: the picture enlarged by whole
+// factors to at least the size it is shown at, so the final linear pass only shrinks a little.
+bool SdlPlatform::EnsureScaleTexture(int outW, int outH) {
+  if (!SDL_RenderTargetSupported(renderer_)) return false;
+  ViewRect r = LetterboxRect(outW, outH);
+  int sx = std::max(1, std::min(8, (r.w + 319) / 320));
+  int sy = std::max(1, std::min(8, (r.h + 199) / 200));
+  if (scaled_ && sx == scaleX_ && sy == scaleY_) return true;
+  if (scaled_) SDL_DestroyTexture(scaled_);
+  scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 320 * sx, 200 * sy);
+  if (!scaled_) {
+    scaleX_ = scaleY_ = 0;
+    return false;
+  }
+  SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+  scaleX_ = sx;
+  scaleY_ = sy;
+  return true;
+}
+
+void SdlPlatform::Present() {
+  if (!renderer_) return;
+  const auto argb = PaletteToArgb(Palette());
+  const uint8_t* screen = ScreenMemory();
+  for (int i = 0; i < PAGESIZE; ++i) pixels_[i] = argb[screen[i]];
+  SDL_UpdateTexture(frame_, nullptr, pixels_.data(), 320 * 4);
+
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const ViewRect view = LetterboxRect(outW, outH);
+  const SDL_Rect dst{view.x, view.y, view.w, view.h};
+  SDL_Texture* shown = frame_;
+  if (EnsureScaleTexture(outW, outH) && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    shown = scaled_;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, shown, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+  lastPresent_ = Clock::now();
+  needsRedraw_ = false;
+  PumpEvents();
+}
+
+void SdlPlatform::Refresh() {
+  PumpEvents();
+  if (renderer_ && (needsRedraw_ || Clock::now() - lastPresent_ >= std::chrono::milliseconds(15))) Present();
+}
+
+// --- events and keyboard
+
+void SdlPlatform::PumpEvents() {
+  if (videoInit_) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+  }
+  if (gStopSignal) {
+    gStopSignal = 0;
+    quitPending_ = true;
+  }
+  // A close request waits for the keyboard handler, then arrives as one Esc press.
+  if (quitPending_ && keyboard_) {
+    quitPending_ = false;
+    SendKey(0x01);
+    SendKey(0x81);
+  }
+}
+
+void SdlPlatform::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: quitPending_ = true; break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) quitPending_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        needsRedraw_ = true;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = e.type == SDL_KEYDOWN;
+      const SDL_Scancode sc = e.key.keysym.scancode;
+      if (down && !e.key.repeat && (e.key.keysym.mod & KMOD_ALT) &&
+          (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && window_) {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        needsRedraw_ = true;
+      }
+      uint8_t bytes[2];
+      const int n = PcKeyBytes(PcKeyFor(sc), down, bytes);  // a repeat sends the make code again
+      for (int i = 0; i < n; ++i) SendKey(bytes[i]);
+      break;
+    }
+    default: break;
+  }
+}
+
+void SdlPlatform::SendKey(uint8_t byte) {
+  if (keyboard_) keyboard_(byte);
+}
+
+void SdlPlatform::InstallKeyboard(KeyHandler handler) {
+  keyboard_ = std::move(handler);
+  if (!signalsInstalled_) {
+    gStopSignal = 0;
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, &gOldInt);
+    sigaction(SIGTERM, &sa, &gOldTerm);
+    signalsInstalled_ = true;
+  }
+}
+
+void SdlPlatform::RemoveKeyboard() {
+  keyboard_ = nullptr;
+  if (signalsInstalled_) {
+    sigaction(SIGINT, &gOldInt, nullptr);
+    sigaction(SIGTERM, &gOldTerm, nullptr);
+    signalsInstalled_ = false;
+  }
+}
+
+// --- timer
+
+void SdlPlatform::InstallTimer(TickHandler handler) {
+  RemoveTimer();
+  if (!handler) return;
+  {
+    std::lock_guard<std::mutex> lock(timerMutex_);
+    timerStop_ = false;
+  }
+  timerThread_ = std::thread(&SdlPlatform::TimerLoop, this, std::move(handler));
+}
+
+void SdlPlatform::RemoveTimer() {
+  if (!timerThread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(timerMutex_);
+    timerStop_ = true;
+  }
+  timerWake_.notify_all();
+  timerThread_.join();
+}
+
+void SdlPlatform::TimerLoop(TickHandler handler) {
+  const Clock::time_point start = Clock::now();
+  std::unique_lock<std::mutex> lock(timerMutex_);
+  for (uint64_t n = 1;; ++n) {
+    // Each deadline from n itself, so rounding never adds up to drift.
+    const uint64_t num = n * kPitDivisor;
+    const uint64_t ns = num / kPitHz * 1000000000ull + num % kPitHz * 1000000000ull / kPitHz;
+    const Clock::time_point due = start + std::chrono::nanoseconds(ns);
+    if (timerWake_.wait_until(lock, due, [this] { return timerStop_; })) return;
+    handler();
+  }
+}
+
+// --- time
+
+void SdlPlatform::Delay(uint32_t ms) {
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    PumpEvents();
+    if (needsRedraw_ && renderer_) Present();  // uncovered or resized while we wait
+    const auto left = until - Clock::now();
+    if (left <= Clock::duration::zero()) break;
+    // Short slices keep keys and stop signals flowing while the caller waits.
+    const auto slice = std::min<Clock::duration>(left, std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(slice);
+  }
+}
+
+TimeOfDay SdlPlatform::Now() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  TimeOfDay tod;
+  tod.hours = static_cast<uint16_t>(local.tm_hour);
+  tod.minutes = static_cast<uint16_t>(local.tm_min);
+  tod.seconds = static_cast<uint16_t>(std::min(local.tm_sec, 59));
+  tod.hundredths = static_cast<uint16_t>(ms / 10);
+  return tod;
+}
+
+// --- speaker
+
+void SdlPlatform::OpenAudio() {
+  if (audio_ || audioFailed_) return;
+  SDL_AudioSpec want{}, have{};
+  want.freq = 48000;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 512;  // about 10 ms: a 100 ms beep starts and stops on time
+  want.callback = &SdlPlatform::AudioCallback;
+  want.userdata = this;
+  auto tryOpen = [&]() -> bool {
+    if (!audioInit_) {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+      audioInit_ = true;
+    }
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    return audio_ != 0;
+  };
+  if (!tryOpen()) {
+    // No sound hardware: SDL does not fall back by itself, so play silently on its dummy driver.
+    if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioInit_ = false;
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (!tryOpen()) {
+      if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      audioInit_ = false;
+      audioFailed_ = true;  // the game goes on without a speaker
+      return;
+    }
+  }
+  tone_ = SquareTone(have.freq);
+  SDL_PauseAudioDevice(audio_, 0);
+}
+
+void SdlPlatform::CloseAudio() {
+  if (audio_) SDL_CloseAudioDevice(audio_);
+  audio_ = 0;
+  if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audioInit_ = false;
+}
+
+void SdlPlatform::AudioCallback(void* self, Uint8* stream, int len) {
+  auto* p = static_cast<SdlPlatform*>(self);
+  p->tone_.Fill(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)));
+}
+
+void SdlPlatform::Sound(uint16_t hz) {
+  OpenAudio();
+  if (!audio_) return;
+  SDL_LockAudioDevice(audio_);
+  tone_.SetFrequency(hz);
+  SDL_UnlockAudioDevice(audio_);
+}
+
+void SdlPlatform::NoSound() {
+  if (!audio_) return;
+  SDL_LockAudioDevice(audio_);
+  tone_.SetFrequency(0);
+  SDL_UnlockAudioDevice(audio_);
+}
+
+// --- console
+
+void SdlPlatform::Write(const std::string& text) { std::cout << text << std::flush; }
+
+bool SdlPlatform::ReadLine(std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); }
+
+void SdlPlatform::WriteError(const std::string& text) { std::cerr << text << std::flush; }
+
+void SdlPlatform::FatalBox(const std::string& text) {
+  // A player who started the game from a desktop has no terminal to read the message on.
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return;
+  const char* off = std::getenv("QAV9J_NO_MESSAGE_BOX");
+  if (off && *off && std::string(off) != "0") return;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QAV9J", text.c_str(), window_);
+}
+
+}  // namespace qav

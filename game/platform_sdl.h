@@ -1,0 +1,154 @@
+// The SDL2 backend: a window showing the screen memory, PC scan codes from the keyboard,
+// the PC timer's tick from a thread, a square tone for the speaker, and the terminal console.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform.h"
+
+namespace qav {
+
+// --- Pure helpers, kept apart so they can be tested without a display.
+
+struct ViewRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The 4:3 rectangle (a 320x200 monitor with pixels 1.2 times taller than wide) that fits
+// centred into an output of `outW` x `outH` pixels.
+ViewRect LetterboxRect(int outW, int outH);
+
+// A 6-bit colour-register intensity as an 8-bit one: 0 -> 0, 63 -> 255.
+constexpr uint8_t ScaleComponent(uint8_t v6) {
+  return static_cast<uint8_t>(((v6 & 63) << 2) | ((v6 & 63) >> 4));
+}
+
+// The 256 palette entries as 0xAARRGGBB pixels.
+std::array<uint32_t, 256> PaletteToArgb(const std::array<uint8_t, 768>& palette);
+
+// One key of a PC keyboard in scan code set 1: its code, and whether 0xE0 comes first.
+struct PcKey {
+  uint8_t code = 0;  // 0: no key of a PC keyboard
+  bool extended = false;
+};
+
+// The PC key at the physical place of an SDL scancode (layout and NumLock change nothing).
+PcKey PcKeyFor(SDL_Scancode sc);
+
+// The bytes the keyboard sends for `key` going down (make) or up (break); returns the count.
+int PcKeyBytes(PcKey key, bool down, uint8_t out[2]);
+
+// A band-limited square wave (PolyBLEP) with a short fade on start and stop, so the
+// speaker neither aliases nor clicks.
+class SquareTone {
+ public:
+  explicit SquareTone(int sampleRate, float volume = 0.15f);
+  void SetFrequency(uint16_t hz) { hz_ = hz; }  // 0 = silence
+  uint16_t Frequency() const { return hz_; }
+  void Fill(float* out, int samples);
+
+ private:
+  int rate_;
+  float volume_;
+  uint16_t hz_ = 0;
+  uint16_t playingHz_ = 0;  // the pitch kept while fading out
+  double phase_ = 0.0;
+  float gain_ = 0.0f;
+};
+
+// Raised when the window cannot be opened: the game cannot go on without one.
+class DisplayError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The default heap capacity, or the number in QAV9J_HEAP_BYTES when it holds one.
+size_t HeapCapacityFromEnv();
+
+class SdlPlatform : public Platform {
+ public:
+  explicit SdlPlatform(size_t heapCapacity = HeapCapacityFromEnv());
+  ~SdlPlatform() override;
+
+  void SetGraphicsMode() override;
+  void SetTextMode() override;
+  void Present() override;
+  void Refresh() override;
+
+  void InstallKeyboard(KeyHandler handler) override;
+  void RemoveKeyboard() override;
+  void InstallTimer(TickHandler handler) override;
+  void RemoveTimer() override;
+
+  void Delay(uint32_t ms) override;
+  TimeOfDay Now() override;
+
+  void Sound(uint16_t hz) override;
+  void NoSound() override;
+
+  void Write(const std::string& text) override;
+  bool ReadLine(std::string& line) override;
+  void WriteError(const std::string& text) override;
+  void FatalBox(const std::string& text) override;
+
+  // For tests and diagnostics.
+  SDL_Window* Window() const { return window_; }
+  SDL_Renderer* Renderer() const { return renderer_; }
+  bool AudioOpen() const { return audio_ != 0; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Handles the pending window events, keys and stop signals, on the main thread.
+  void PumpEvents();
+
+  void OpenWindow();
+  void CloseWindow();
+  void HandleEvent(const SDL_Event& e);
+  void SendKey(uint8_t byte);
+  bool EnsureScaleTexture(int outW, int outH);
+  void OpenAudio();
+  void CloseAudio();
+  static void AudioCallback(void* self, Uint8* stream, int len);
+  void TimerLoop(TickHandler handler);
+
+  // Display.
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frame_ = nullptr;  // 320x200, the screen memory through the palette
+  SDL_Texture* scaled_ = nullptr;  // integer nearest upscale of frame_
+  int scaleX_ = 0, scaleY_ = 0;
+  bool videoInit_ = false;
+  bool needsRedraw_ = false;
+  Clock::time_point lastPresent_{};
+  std::array<uint32_t, PAGESIZE> pixels_{};
+
+  // Keyboard.
+  KeyHandler keyboard_;
+  bool quitPending_ = false;
+  bool signalsInstalled_ = false;
+
+  // Timer.
+  std::thread timerThread_;
+  std::mutex timerMutex_;
+  std::condition_variable timerWake_;
+  bool timerStop_ = false;
+
+  // Speaker.
+  SDL_AudioDeviceID audio_ = 0;
+  bool audioInit_ = false;
+  bool audioFailed_ = false;
+  SquareTone tone_{48000};
+};
+
+}  // namespace qav

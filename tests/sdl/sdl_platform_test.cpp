@@ -1,0 +1,356 @@
+// SdlPlatform with SDL's offscreen video driver, software rendering and the dummy audio driver.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "platform_sdl.h"
+
+namespace qav {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+class SdlPlatformTest : public ::testing::Test {
+ protected:
+  SdlPlatformTest() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // the window's own pixels, no GL behind them
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+
+  // Opens the window and gives it the size w x h.
+  void OpenAt(int w, int h) {
+    if (!plat.Window()) plat.SetGraphicsMode();
+    ASSERT_NE(plat.Window(), nullptr);
+    SDL_SetWindowSize(plat.Window(), w, h);
+  }
+
+  // The window's pixels as 0xAARRGGBB, after showing the screen memory.
+  std::vector<uint32_t> Shown(int& w, int& h) {
+    plat.Present();
+    SDL_GetRendererOutputSize(plat.Renderer(), &w, &h);
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    EXPECT_EQ(SDL_RenderReadPixels(plat.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0)
+        << SDL_GetError();
+    return px;
+  }
+
+  void Fill(uint8_t index) { std::fill(plat.ScreenMemory(), plat.ScreenMemory() + PAGESIZE, index); }
+
+  // Installs a keyboard handler that records every byte.
+  void RecordKeys() {
+    plat.InstallKeyboard([this](uint8_t b) { keys.push_back(b); });
+  }
+
+  void PushKey(SDL_Scancode sc, bool down, bool repeat = false, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.mod = mod;
+    e.key.windowID = SDL_GetWindowID(plat.Window());
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+
+  SdlPlatform plat;
+  std::vector<uint8_t> keys;
+};
+
+constexpr uint32_t kBlack = 0xFF000000u;
+
+TEST_F(SdlPlatformTest, NoWindowBeforeGraphicsModeAndNoneAfterTextMode) {
+  EXPECT_EQ(plat.Window(), nullptr);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  plat.Present();  // nothing to show yet: no window appears
+  plat.Refresh();
+  plat.Delay(1);
+  EXPECT_EQ(plat.Window(), nullptr);
+
+  plat.SetGraphicsMode();
+  ASSERT_NE(plat.Window(), nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(plat.Window()), "QAV9J");
+  EXPECT_NE(SDL_GetWindowFlags(plat.Window()) & SDL_WINDOW_RESIZABLE, 0u);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(plat.Window(), &w, &h);
+  EXPECT_EQ(w * 3, h * 4) << w << "x" << h;
+
+  plat.SetTextMode();
+  EXPECT_EQ(plat.Window(), nullptr);
+  EXPECT_FALSE(plat.InGraphicsMode());
+}
+
+TEST_F(SdlPlatformTest, ColoursComeFromThePaletteScaledToEightBits) {
+  OpenAt(640, 480);
+  const struct {
+    uint8_t index, r, g, b;
+    uint32_t want;
+  } cases[] = {{0, 0, 0, 0, 0xFF000000u},    {7, 63, 0, 0, 0xFFFF0000u},    {15, 63, 63, 63, 0xFFFFFFFFu},
+               {95, 0, 32, 63, 0xFF0082FFu}, {200, 16, 1, 62, 0xFF4104FBu}, {255, 21, 42, 0, 0xFF55AA00u}};
+  for (const auto& c : cases) {
+    plat.SetPaletteEntry(c.index, c.r, c.g, c.b);
+    Fill(c.index);
+    int w = 0, h = 0;
+    auto px = Shown(w, h);
+    ASSERT_EQ(w, 640);
+    EXPECT_EQ(px[240 * 640 + 320], c.want) << "index " << int(c.index);
+    EXPECT_EQ(px[0], c.want) << "index " << int(c.index);
+    EXPECT_EQ(px[479 * 640 + 639], c.want) << "index " << int(c.index);
+  }
+}
+
+TEST_F(SdlPlatformTest, OnlyTheFirst64000BytesAreShown) {
+  OpenAt(640, 480);
+  plat.SetPaletteEntry(1, 63, 63, 63);
+  Fill(0);
+  std::fill(plat.ScreenMemory() + PAGESIZE, plat.ScreenMemory() + VIDEOMEMSIZE, 1);
+  int w = 0, h = 0;
+  auto px = Shown(w, h);
+  for (uint32_t p : px) ASSERT_EQ(p, kBlack);
+}
+
+struct PlacementCase {
+  int winW, winH;
+  SDL_Rect picture;  // where the 4:3 picture lands
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.winW << "x" << c.winH; }
+
+class SdlPlacement : public SdlPlatformTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+// The top-left quarter of the picture in one colour, the rest in another; black bars outside.
+TEST_P(SdlPlacement, PictureIsLetterboxedAndUpright) {
+  const PlacementCase& c = GetParam();
+  OpenAt(c.winW, c.winH);
+  plat.SetPaletteEntry(1, 63, 32, 0);  // orange
+  plat.SetPaletteEntry(2, 0, 21, 63);  // blue
+  const uint32_t orange = 0xFFFF8200u, blue = 0xFF0055FFu;
+  uint8_t* s = plat.ScreenMemory();
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) s[y * 320 + x] = (x < 160 && y < 100) ? 1 : 2;
+
+  int w = 0, h = 0;
+  auto px = Shown(w, h);
+  ASSERT_EQ(w, c.winW);
+  ASSERT_EQ(h, c.winH);
+  auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * w + x]; };
+  const SDL_Rect& r = c.picture;
+  // Inside: the quarters, away from the blended border between them.
+  EXPECT_EQ(at(r.x + r.w / 4, r.y + r.h / 4), orange);
+  EXPECT_EQ(at(r.x + 1, r.y + 1), orange);
+  EXPECT_EQ(at(r.x + 3 * r.w / 4, r.y + r.h / 4), blue);
+  EXPECT_EQ(at(r.x + r.w / 4, r.y + 3 * r.h / 4), blue);
+  EXPECT_EQ(at(r.x + r.w - 1, r.y + r.h - 1), blue);
+  EXPECT_EQ(at(r.x + r.w - 1, r.y + r.h / 2), blue);
+  EXPECT_EQ(at(r.x + r.w / 2, r.y + r.h - 1), blue);
+  // The border between the quarters sits in the middle of the picture.
+  EXPECT_EQ(at(r.x + r.w / 2 - 3, r.y + r.h / 4), orange);
+  EXPECT_EQ(at(r.x + r.w / 2 + 3, r.y + r.h / 4), blue);
+  EXPECT_EQ(at(r.x + r.w / 4, r.y + r.h / 2 - 3), orange);
+  EXPECT_EQ(at(r.x + r.w / 4, r.y + r.h / 2 + 3), blue);
+  // Crisp: across each edge between the quarters at most one pixel is a blend of the two.
+  int blendedAcross = 0, blendedDown = 0;
+  for (int x = r.x; x < r.x + r.w; ++x) {
+    uint32_t p = at(x, r.y + r.h / 4);
+    blendedAcross += p != orange && p != blue;
+  }
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    uint32_t p = at(r.x + r.w / 4, y);
+    blendedDown += p != orange && p != blue;
+  }
+  EXPECT_LE(blendedAcross, 1);
+  EXPECT_LE(blendedDown, 1);
+  // Outside: black bars, right up to the picture's edge.
+  if (r.x > 0) {
+    EXPECT_EQ(at(r.x - 1, r.y + r.h / 4), kBlack);
+    EXPECT_EQ(at(0, h / 2), kBlack);
+    EXPECT_EQ(at(r.x + r.w, r.y + r.h / 2), kBlack);
+    EXPECT_EQ(at(w - 1, h / 2), kBlack);
+  }
+  if (r.y > 0) {
+    EXPECT_EQ(at(r.x + r.w / 4, r.y - 1), kBlack);
+    EXPECT_EQ(at(w / 2, 0), kBlack);
+    EXPECT_EQ(at(r.x + r.w / 2, r.y + r.h), kBlack);
+    EXPECT_EQ(at(w / 2, h - 1), kBlack);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SdlPlacement,
+                         ::testing::Values(PlacementCase{800, 600, {0, 0, 800, 600}},
+                                           PlacementCase{320, 240, {0, 0, 320, 240}},
+                                           PlacementCase{1000, 600, {100, 0, 800, 600}},
+                                           PlacementCase{640, 600, {0, 60, 640, 480}},
+                                           PlacementCase{1280, 720, {160, 0, 960, 720}}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.winW) + "x" + std::to_string(info.param.winH);
+                         });
+
+TEST_F(SdlPlatformTest, RefreshPresentsAtMostEvery15Ms) {
+  OpenAt(320, 240);
+  plat.Delay(1);  // the resize is handled and drawn
+  plat.SetPaletteEntry(1, 63, 63, 63);
+  Fill(0);
+  plat.Present();
+  const auto shown = steady_clock::now();
+  Fill(1);
+  plat.Refresh();
+  const bool quick = steady_clock::now() - shown < milliseconds(10);
+  uint32_t px = 0;
+  const SDL_Rect corner{0, 0, 1, 1};
+  SDL_RenderReadPixels(plat.Renderer(), &corner, SDL_PIXELFORMAT_ARGB8888, &px, 4);
+  if (quick) {
+    EXPECT_EQ(px, kBlack) << "presented again within 15 ms";
+  }
+  std::this_thread::sleep_for(milliseconds(20));
+  plat.Refresh();
+  SDL_RenderReadPixels(plat.Renderer(), &corner, SDL_PIXELFORMAT_ARGB8888, &px, 4);
+  EXPECT_EQ(px, 0xFFFFFFFFu);
+}
+
+TEST_F(SdlPlatformTest, KeysArriveAsPcScanCodesWhileDelaying) {
+  OpenAt(640, 480);
+  RecordKeys();
+  PushKey(SDL_SCANCODE_UP, true);
+  PushKey(SDL_SCANCODE_UP, true, /*repeat=*/true);
+  PushKey(SDL_SCANCODE_KP_5, true);
+  PushKey(SDL_SCANCODE_UP, false);
+  PushKey(SDL_SCANCODE_KP_5, false);
+  PushKey(SDL_SCANCODE_F13, true);  // no PC key: nothing
+  plat.Delay(1);
+  EXPECT_EQ(keys, (std::vector<uint8_t>{0xE0, 0x48, 0xE0, 0x48, 0x4C, 0xE0, 0xC8, 0xCC}));
+}
+
+TEST_F(SdlPlatformTest, KeysWithoutAHandlerAreDropped) {
+  OpenAt(640, 480);
+  PushKey(SDL_SCANCODE_B, true);
+  plat.Delay(1);
+  RecordKeys();
+  plat.Delay(1);
+  EXPECT_TRUE(keys.empty());
+  plat.RemoveKeyboard();
+  PushKey(SDL_SCANCODE_B, false);
+  plat.Delay(1);
+  EXPECT_TRUE(keys.empty());
+}
+
+TEST_F(SdlPlatformTest, CloseRequestArrivesAsOneEscPress) {
+  OpenAt(640, 480);
+  RecordKeys();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  plat.Delay(1);
+  EXPECT_EQ(keys, (std::vector<uint8_t>{0x01, 0x81}));
+}
+
+TEST_F(SdlPlatformTest, CloseRequestDuringLoadingWaitsForTheHandler) {
+  OpenAt(640, 480);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  plat.Refresh();  // the loading preview pumps the events
+  RecordKeys();
+  plat.Delay(1);
+  EXPECT_EQ(keys, (std::vector<uint8_t>{0x01, 0x81}));
+}
+
+TEST_F(SdlPlatformTest, StopSignalsDuringPlayArriveAsEsc) {
+  struct sigaction before {};
+  sigaction(SIGINT, nullptr, &before);
+  RecordKeys();
+  for (int sig : {SIGINT, SIGTERM}) {
+    keys.clear();
+    ASSERT_EQ(raise(sig), 0);
+    plat.Delay(1);  // no window needed: the pump also runs without one
+    EXPECT_EQ(keys, (std::vector<uint8_t>{0x01, 0x81})) << "signal " << sig;
+  }
+  plat.RemoveKeyboard();
+  struct sigaction after {};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);  // outside play, Ctrl+C stops the program again
+}
+
+TEST_F(SdlPlatformTest, AltEnterTogglesDesktopFullscreen) {
+  OpenAt(640, 480);
+  RecordKeys();
+  PushKey(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
+  plat.Delay(1);
+  EXPECT_NE(SDL_GetWindowFlags(plat.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  PushKey(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+  PushKey(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
+  plat.Delay(1);
+  EXPECT_EQ(SDL_GetWindowFlags(plat.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+}
+
+TEST_F(SdlPlatformTest, DelayHoldsTheCaller) {
+  const auto t0 = steady_clock::now();
+  plat.Delay(30);
+  EXPECT_GE(steady_clock::now() - t0, milliseconds(30));
+}
+
+TEST_F(SdlPlatformTest, TimerTicksAtThePcRate) {
+  std::atomic<int> ticks{0};
+  const auto t0 = steady_clock::now();
+  plat.InstallTimer([&] { ticks.fetch_add(1); });
+  std::this_thread::sleep_for(milliseconds(550));
+  const int seen = ticks.load();
+  const auto elapsed = std::chrono::duration_cast<milliseconds>(steady_clock::now() - t0).count();
+  // Tick n falls at n * 54.925 ms: ten by 550 ms. A busy machine may deliver late, never early.
+  EXPECT_GE(seen, 8);
+  EXPECT_LE(static_cast<uint64_t>(seen), TicksAfterMs(static_cast<uint64_t>(elapsed)) + 1);
+
+  plat.RemoveTimer();
+  const int stopped = ticks.load();
+  std::this_thread::sleep_for(milliseconds(120));
+  EXPECT_EQ(ticks.load(), stopped);
+}
+
+TEST_F(SdlPlatformTest, TimerCanBeInstalledAgainAndStopsWithThePlatform) {
+  std::atomic<int> first{0};
+  plat.InstallTimer([&] { first.fetch_add(1); });
+  plat.RemoveTimer();
+  auto second = std::make_shared<std::atomic<int>>(0);
+  {
+    SdlPlatform other;
+    other.InstallTimer([second] { second->fetch_add(1); });
+    std::this_thread::sleep_for(milliseconds(120));
+  }  // the destructor stops and joins the thread
+  const int atEnd = second->load();
+  EXPECT_GE(atEnd, 1);
+  std::this_thread::sleep_for(milliseconds(120));
+  EXPECT_EQ(second->load(), atEnd);
+}
+
+TEST_F(SdlPlatformTest, SpeakerPlaysOnTheDummyDriver) {
+  plat.NoSound();  // silence before any tone is harmless
+  plat.Sound(80);
+  EXPECT_TRUE(plat.AudioOpen());
+  plat.Delay(20);
+  plat.NoSound();
+}
+
+TEST_F(SdlPlatformTest, SpeakerFallsBackToSilenceWithoutAnAudioDevice) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  plat.Sound(80);  // must not fail the game
+  EXPECT_TRUE(plat.AudioOpen());
+  plat.NoSound();
+}
+
+TEST_F(SdlPlatformTest, HeapCapacityComesFromTheEnvironment) {
+  setenv("QAV9J_HEAP_BYTES", "200000", 1);
+  SdlPlatform small;
+  unsetenv("QAV9J_HEAP_BYTES");
+  EXPECT_EQ(small.heap().Capacity(), 200000u);
+  EXPECT_EQ(plat.heap().Capacity(), Heap::kDefaultCapacity);
+}
+
+}  // namespace
+}  // namespace qav
