@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "test_data.h"
 
 namespace dromland2::test {
 
@@ -61,25 +62,11 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using qav::testdata::WriteBytes;
 
 // A fresh folder per test, removed afterwards.
 class TempDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "dromland2-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(dir, ec);
-  }
   // Names in the folder, sorted, to show that nothing was left behind.
   std::vector<std::string> Listing() const {
     std::vector<std::string> names;
@@ -87,7 +74,8 @@ class TempDirTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::filesystem::path dir;
+  qav::testdata::TempFolder folder;
+  std::filesystem::path dir = folder.path();
 };
 
 // Saves `picture` as a Windows bitmap in the given SDL pixel format (24-bit, 32-bit or

@@ -1,46 +1,8 @@
-# Shared by the dromland2 end-to-end scripts: an X server, a test picture, waiting and
-# the window's boxes. Source it after `set -euo pipefail`.
+# Shared by the dromland2 end-to-end scripts: a test picture and the window's boxes, over
+# the X server, waiting and failing of xlib.sh. Source it after `set -euo pipefail`.
 : "${DROMLAND2:?DROMLAND2 must name the dromland2 program}"
-e2e_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in app.out app.err xvfb.log; do
-    [ -s "$work/$f" ] && { echo "--- $f:" >&2; cat "$work/$f" >&2; }
-  done
-  exit 1
-}
-
-# Runs "$@" every 0.1 s until it succeeds; gives up after $1 seconds.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  until "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
-
-start_x() {
-  # -noreset: a reset after the last client leaves (an xdotool call) can refuse the
-  # program connecting at that moment.
-  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$work/display")"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/xlib.sh"
+fail_logs="app.out app.err xvfb.log"
 
 # A test picture: make_picture PATH WIDTH HEIGHT.
 make_picture() { bash "$e2e_dir/dromland2_picture.sh" "$@"; }
@@ -94,25 +56,12 @@ answer_box() {
 # The colour "r g b" of pixel ($1, $2) of the main window.
 window_pixel() {
   import -window "$win" -depth 8 "$work/shot.ppm" 2>/dev/null || fail "no screenshot of the window"
-  python3 - "$work/shot.ppm" "$1" "$2" <<'PY'
+  PYTHONPATH="$e2e_dir" python3 - "$work/shot.ppm" "$1" "$2" <<'PY'
 import sys
-data = open(sys.argv[1], "rb").read()
-fields, at = [], 0
-while len(fields) < 4:  # P6 width height maxval, with comments skipped
-    while data[at:at + 1].isspace():
-        at += 1
-    if data[at:at + 1] == b"#":
-        at = data.index(b"\n", at)
-        continue
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-width = int(fields[1])
+from ppm import read_ppm
+width, _, pixels = read_ppm(sys.argv[1])
 x, y = int(sys.argv[2]), int(sys.argv[3])
-p = at + 1 + 3 * (y * width + x)
-print(data[p], data[p + 1], data[p + 2])
+print(*pixels[3 * (y * width + x):][:3])
 PY
 }
 

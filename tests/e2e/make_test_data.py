@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
 """Writes a small, valid set of the game's data files into a folder (default: the current one).
 
-qav.pal     256 colours, none of them dark, each easy to tell from its neighbours
-nqav2.ln2   2599 columns of rolling ground with a lake
-*.pic       the building, bomb and aircraft pictures in their record sizes
+qav.pal     256 colours of 6-bit components, none of them dark, each easy to tell from its
+            neighbours
+nqav2.ln2   a 16-byte header (Width 2599, Height 200 as int32 LE, 8 zero bytes), then one 8-byte
+            record per column (land row, water row, 6 zero bytes): rolling ground with a lake
+*.pic       the building, bomb and aircraft pictures: records of a header (Width, Height: the last
+            column and the last row, int16 LE), the pixels row after row and 2 tail bytes; 262 bytes
+            (16 x 16 pixels) for the buildings and the bomb, 486 (20 x 24 pixels) for the aircraft
+
+tests/support/test_data.h writes the same formats for the C++ tests.
 """
 import math
 import os

@@ -10,30 +10,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_test_data import palette_entry  # noqa: E402
+from ppm import read_ppm  # noqa: E402
 
 
 def scale(v):
     return (v << 2) | (v >> 4)
-
-
-def read_ppm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos) + 1
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    if fields[0] != b"P6" or int(fields[3]) != 255:
-        sys.exit("not an 8-bit binary PPM")
-    return int(fields[1]), int(fields[2]), data[pos + 1:]
 
 
 def main():

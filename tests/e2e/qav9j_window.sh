@@ -4,58 +4,25 @@
 # without a window system, a clear error.
 set -euo pipefail
 : "${QAV9J:?QAV9J must name the game program}"
-here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-xvfb_pid=""
-game_pid=""
+source "$(dirname "$0")/xlib.sh"
+fail_logs="out err xvfb.log"
+# The game's console input (descriptor 7) is closed first, as after each run.
+trap 'exec 7>&- 2>/dev/null || true; cleanup' EXIT
+start_x
 
-cleanup() {
-  exec 7>&- 2>/dev/null || true
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in out err; do
-    [ -f "$work/$f" ] && { echo "--- game std$f:" >&2; cat "$work/$f" >&2; }
-  done
-  exit 1
-}
-
-# Runs "$@" every 0.1 s until it succeeds; gives up after $1 seconds.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  until "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
-
-# --- an X server on a display nobody else uses
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-python3 "$here/make_test_data.py" "$work/data"
+python3 "$e2e_dir/make_test_data.py" "$work/data"
 
 window_id() { xdotool search --onlyvisible --name '^QAV9J$' 2>/dev/null | head -n1; }
 has_window() { [ -n "$(window_id)" ]; }
 startup_done() { [ "$(wc -l <"$work/out")" -ge 5 ]; }
-game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
+game_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 # Starts the game in the data folder, with its console input on descriptor 7.
 start_game() {
   rm -f "$work/in"
   mkfifo "$work/in"
   (cd "$work/data" && exec "$QAV9J" "$@" <"$work/in" >"$work/out" 2>"$work/err") &
-  game_pid=$!
+  app_pid=$!
   exec 7>"$work/in"
 }
 
@@ -79,8 +46,8 @@ start_and_open_window() {
 expect_clean_end() {
   wait_for 10 game_ended || fail "the game did not end ($1)"
   local rc=0
-  wait "$game_pid" || rc=$?
-  game_pid=""
+  wait "$app_pid" || rc=$?
+  app_pid=""
   exec 7>&-
   [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
   [ "$(tail -n1 "$work/out")" = "16777216" ] || fail "no final free-memory line after $1"
@@ -102,7 +69,7 @@ start_and_open_window -1
 eval "$(xdotool getwindowgeometry --shell "$win")"
 shows_picture() {
   import -window root -depth 8 "$work/shot.ppm" &&
-    python3 "$here/qav9j_check_shot.py" "$work/shot.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT"
+    python3 "$e2e_dir/qav9j_check_shot.py" "$work/shot.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT"
 }
 # The window opens black in the mode's own palette; the game's colours follow once it has loaded.
 sleep 0.5
@@ -113,13 +80,13 @@ expect_clean_end "Esc"
 # --- run 2: the window's close button (WM_DELETE_WINDOW, as a window manager sends it)
 start_and_open_window 5
 sleep 0.3
-python3 "$here/qav9j_close_window.py" "$win" || fail "could not ask the window to close"
+python3 "$e2e_dir/qav9j_close_window.py" "$win" || fail "could not ask the window to close"
 expect_clean_end "closing the window"
 
 # --- run 3: SIGTERM during play
 start_and_open_window
 sleep 0.3
-kill -TERM "$game_pid"
+kill -TERM "$app_pid"
 expect_clean_end "SIGTERM"
 
 echo "e2e QAV9J window: passed"

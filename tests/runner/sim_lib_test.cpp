@@ -1,14 +1,13 @@
 // The runner's building blocks: SHA-256, key files, options, trace lines, the PNG writer.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstring>
 #include <sstream>
 
 #include "capture.h"
 #include "key_file.h"
 #include "main.h"
 #include "platform_headless.h"
+#include "runner_test_util.h"
 #include "sha256.h"
 #include "sim_options.h"
 #include "test_data.h"
@@ -296,20 +295,6 @@ TEST(Scale6, SixBitsToEight) {
   for (auto [in, out] : cases) EXPECT_EQ(Scale6(in), out) << int(in);
 }
 
-// Reads a PNG back as 8-bit RGB.
-bool ReadPng(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-  return true;
-}
-
 TEST(Screenshot, PngDecodesToThePaletteColours) {
   testdata::TempFolder dir;
   std::vector<uint8_t> screen(PAGESIZE);
@@ -319,7 +304,7 @@ TEST(Screenshot, PngDecodesToThePaletteColours) {
   ASSERT_TRUE(WritePng(dir / "s.png", ScreenToRgb(screen.data(), pal), 320, 200, error)) << error;
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
-  ASSERT_TRUE(ReadPng(dir / "s.png", w, h, rgb));
+  ASSERT_TRUE(testutil::ReadPng(dir / "s.png", w, h, rgb));
   ASSERT_EQ(w, 320);
   ASSERT_EQ(h, 200);
   for (size_t i = 0; i < screen.size(); ++i) {

@@ -1,6 +1,5 @@
 // Whole runs of the game through the runner, in this process, on a test-made data set.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -219,18 +218,6 @@ TEST_F(SimRun, WithoutSeedTheTimeOfDaySeeds) {
     state = (state - 1u) * inverse;
   }
   EXPECT_TRUE(found);
-}
-
-bool ReadPng(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
 }
 
 TEST_F(SimRun, DumpAndScreenshotOfTheLastFrame) {

@@ -2,14 +2,12 @@
 // the palette, the keyboard table and ProcessKeys, the heap, files, the beep, the clock,
 // the fatal exit and the start-up texts.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "main.h"
 #include "platform_headless.h"
 #include "runerror.h"
+#include "test_data.h"
 #include "tokgen.h"
 #include "vga.h"
 
@@ -24,85 +23,13 @@ namespace qav {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh temporary folder, removed afterwards (read-only parts included).
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "qav9j-unit-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-void WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << file;
-}
-
-// The palette bytes of the tests: components within 0..63, different from the default palette.
-std::vector<uint8_t> PaletteBytes(size_t size) {
-  std::vector<uint8_t> b(size);
-  for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>((i * 5 + 3) % 64);
-  return b;
-}
-
-// The smallest complete data set the game starts with: palette, flat landscape, all pictures.
-void WriteDataSet(const fs::path& dir) {
-  WriteBytes(dir / "qav.pal", PaletteBytes(768));
-  std::vector<uint8_t> land(16, 0);
-  land[0] = 2599 & 0xFF;
-  land[1] = 2599 >> 8;
-  land[4] = 200;
-  for (int x = 0; x < 2599; ++x) {
-    land.push_back(150);
-    land.push_back(150);
-    land.resize(land.size() + 6, 0);
-  }
-  WriteBytes(dir / "nqav2.ln2", land);
-  auto pics = [&](const char* name, int16_t size, int pixels, int records) {
-    std::vector<uint8_t> b;
-    for (int r = 0; r < records; ++r) {
-      b.insert(b.end(), {static_cast<uint8_t>(size), 0, static_cast<uint8_t>(size), 0});
-      for (int i = 0; i < pixels; ++i) b.push_back(static_cast<uint8_t>(i % 5 == 0 ? 0 : 40 + r));
-      b.insert(b.end(), {0, 0});
-    }
-    WriteBytes(dir / name, b);
-  };
-  for (const char* name : {"dead1.pic", "tdead1.pic", "hangar2.pic", "petrol3.pic", "tank5.pic", "fact4.pic"}) {
-    pics(name, 15, 256, 1);
-  }
-  pics("bomb32.pic", 15, 256, 32);
-  pics("rqav32.pic", 19, 480, 32);
-  pics("Lqav32.pic", 19, 480, 32);
-}
+using testdata::PaletteBytes;
+using testdata::WriteBytes;
 
 // Runs the test in a folder of its own and comes back.
 class InFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = fs::current_path();
-    fs::current_path(dir.path());
-  }
-  void TearDown() override { fs::current_path(saved_); }
-  TempDir dir;
-
- private:
-  fs::path saved_;
+  testdata::ScratchFolder dir;
 };
 
 // ============================================================================ FVal
@@ -410,7 +337,6 @@ TEST_F(Pages, TargetsAndFreePage) {
 class Palette : public InFolder {
  protected:
   void SetUp() override {
-    InFolder::SetUp();
     for (int i = 0; i < 256; ++i) p.SetPaletteEntry(static_cast<uint8_t>(i), 1, 2, 3);  // not any palette
   }
   std::array<uint8_t, 768> FromBytes(const std::vector<uint8_t>& b) {
@@ -967,10 +893,7 @@ class PromptPlatform : public HeadlessPlatform {
 
 class Program : public InFolder {
  protected:
-  void SetUp() override {
-    InFolder::SetUp();
-    WriteDataSet(dir.path());
-  }
+  void SetUp() override { testdata::WriteDataSet(dir.path()); }
 };
 
 TEST_F(Program, StartUpAndShutDownTexts) {

@@ -12,13 +12,14 @@
 #include "main.h"
 #include "platform_headless.h"
 #include "runerror.h"
+#include "test_data.h"
 #include "vga.h"
 #include "world_test_support.h"
 
 namespace qav {
 namespace {
 
-using worldtest::Column;
+using Column = testdata::LandColumn;
 using worldtest::RefRandom;
 
 class World : public ::testing::Test {
@@ -47,7 +48,7 @@ class World : public ::testing::Test {
   }
   uint8_t Screen(int offset) const { return p.ScreenMemory()[offset]; }
 
-  worldtest::ScratchFolder dir;
+  testdata::ScratchFolder dir;
   HeadlessPlatform p;
   Game g{p};
 };
@@ -453,7 +454,7 @@ TEST_F(World, LoadFillsTablesAndRendersTheSameWorld) {
     const uint8_t land = static_cast<uint8_t>(60 + (i * 7) % 130);
     cols[i] = {land, static_cast<uint8_t>(i % 5 == 0 ? land - 20 : land)};
   }
-  worldtest::WriteLandFile("nqav2.ln2", cols);
+  testdata::WriteLandscape("nqav2.ln2", cols);
   LoadLandscape(g, "nqav2.ln2");
   for (int i = 0; i < WORLDWIDTH; ++i) {
     ASSERT_EQ(g.HeightTable[i], cols[i].land) << i;
@@ -475,7 +476,7 @@ TEST_F(World, LoadPreviewRoundsHalvesToEven) {
     const uint8_t land = static_cast<uint8_t>(2 * (10 + i % 80));
     cols[i] = {land, land};
   }
-  worldtest::WriteLandFile("nqav2.ln2", cols);
+  testdata::WriteLandscape("nqav2.ln2", cols);
   LoadLandscape(g, "nqav2.ln2");
   for (int i = 0; i < 640; ++i) {
     const int x = static_cast<int>(std::nearbyint(i * 0.5));
@@ -491,7 +492,7 @@ TEST_F(World, LoadPreviewRoundsHalvesToEven) {
 }
 
 TEST_F(World, LoadBeepsForEveryLandRowBelowTheWorldAndKeepsIt) {
-  worldtest::WriteLandFile("nqav2.ln2", {{200, 200}, {199, 199}, {255, 100}, {0, 0}, {201, 201}});
+  testdata::WriteLandscape("nqav2.ln2", {{200, 200}, {199, 199}, {255, 100}, {0, 0}, {201, 201}});
   LoadLandscape(g, "nqav2.ln2");
   EXPECT_EQ(g.BopCount, 3u);
   int tones80 = 0;
@@ -504,7 +505,7 @@ TEST_F(World, LoadBeepsForEveryLandRowBelowTheWorldAndKeepsIt) {
 }
 
 TEST_F(World, NarrowFileLeavesTheOtherColumnsFlatAtTheBottom) {
-  worldtest::WriteLandFile("nqav2.ln2", {{50, 40}, {60, 60}, {70, 65}});
+  testdata::WriteLandscape("nqav2.ln2", {{50, 40}, {60, 60}, {70, 65}});
   LoadLandscape(g, "nqav2.ln2");
   EXPECT_EQ(g.HeightTable[2], 70);
   EXPECT_EQ(g.WaterTable[2], 65);
@@ -519,7 +520,7 @@ TEST_F(World, NarrowFileLeavesTheOtherColumnsFlatAtTheBottom) {
 }
 
 TEST_F(World, OneColumnFilePlotsItsPixelAtXZero) {
-  worldtest::WriteLandFile("nqav2.ln2", {{40, 40}});
+  testdata::WriteLandscape("nqav2.ln2", {{40, 40}});
   LoadLandscape(g, "nqav2.ln2");
   EXPECT_EQ(g.HeightTable[0], 40);
   EXPECT_EQ(g.HeightTable[1], 199);
@@ -535,7 +536,7 @@ TEST_F(World, WidthIsTheLowSixteenBitsAsASignedCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     std::memset(g.HeightTable, 199, WORLDWIDTH);
-    worldtest::WriteBytes("nqav2.ln2", worldtest::LandFileBytes(c.width, recs));
+    testdata::WriteBytes("nqav2.ln2", testdata::LandscapeBytes(c.width, recs));
     LoadLandscape(g, "nqav2.ln2");
     for (int i = 0; i < 4; ++i) EXPECT_EQ(g.HeightTable[i], i < c.columnsRead ? recs[i].land : 199) << i;
   }
@@ -545,20 +546,20 @@ TEST_F(World, WiderFileIsReadForTheWorldOnly) {
   // Width 3000, only 2599 records present: nothing past them is read.
   std::vector<Column> cols(WORLDWIDTH, Column{120, 120});
   cols[WORLDWIDTH - 1] = {80, 80};
-  worldtest::WriteBytes("nqav2.ln2", worldtest::LandFileBytes(3000, cols));
+  testdata::WriteBytes("nqav2.ln2", testdata::LandscapeBytes(3000, cols));
   LoadLandscape(g, "nqav2.ln2");
   EXPECT_EQ(g.HeightTable[WORLDWIDTH - 1], 80);
   // The scale stays 320 / 2598: the last column goes to x 320, row 80 -> row 81, x 0.
   EXPECT_EQ(Screen(81 * 320), 80);
 
   cols.resize(2700, Column{33, 33});
-  worldtest::WriteLandFile("wide.ln2", cols);
+  testdata::WriteLandscape("wide.ln2", cols);
   LoadLandscape(g, "wide.ln2");
   EXPECT_EQ(g.HeightTable[WORLDWIDTH - 1], 80);
 }
 
 TEST_F(World, ShortFileIsReadPastEnd) {
-  worldtest::WriteBytes("nqav2.ln2", worldtest::LandFileBytes(10, {{50, 50}, {60, 60}}));
+  testdata::WriteBytes("nqav2.ln2", testdata::LandscapeBytes(10, {{50, 50}, {60, 60}}));
   try {
     LoadLandscape(g, "nqav2.ln2");
     FAIL() << "a short file was accepted";
@@ -568,7 +569,7 @@ TEST_F(World, ShortFileIsReadPastEnd) {
   }
   EXPECT_EQ(g.HeightTable[1], 60);  // read in order up to the end
 
-  worldtest::WriteBytes("head.ln2", {1, 0, 0, 0, 200});  // not even a header
+  testdata::WriteBytes("head.ln2", {1, 0, 0, 0, 200});  // not even a header
   try {
     LoadLandscape(g, "head.ln2");
     FAIL() << "a file without a whole header was accepted";

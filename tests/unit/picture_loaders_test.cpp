@@ -14,6 +14,7 @@
 #include "platform_headless.h"
 #include "projectiles.h"
 #include "runerror.h"
+#include "test_data.h"
 #include "vga.h"
 #include "world_test_support.h"
 
@@ -23,7 +24,7 @@ namespace {
 class Loaders : public ::testing::Test {
  protected:
   void SetUp() override {
-    worldtest::WriteCompleteDataSet();
+    testdata::WriteDataSet(dir.path(), worldtest::SquarePixel);
     InitVideo(g);
   }
 
@@ -37,12 +38,12 @@ class Loaders : public ::testing::Test {
     return g.BuildingPics[static_cast<int>(tTeam::Red)][static_cast<int>(k)];
   }
 
-  worldtest::ScratchFolder dir;
+  testdata::ScratchFolder dir;
   HeadlessPlatform p;
   Game g{p};
 };
 
-// WriteCompleteDataSet paints each file's record r in colour base + r.
+// The square pictures show record r of each file in colour SquareBase + r.
 TEST_F(Loaders, BuildingPicturesGoToTheirKinds) {
   LoadBuildPics(g);
   EXPECT_EQ(ColourOf(Building(tBuildingKind::Rubble), 16), 103);
@@ -131,7 +132,8 @@ TEST_F(Loaders, MissingBombFile) {
 }
 
 TEST_F(Loaders, BombFileWithoutItsLastRecordIsReadPastEnd) {
-  worldtest::WriteSpriteFile("bomb32.pic", 31, 60, false);
+  testdata::WriteGamePicture(dir.path(), testdata::GamePictureNamed("bomb32.pic"), 31,
+                             worldtest::SquarePixel);
   try {
     LoadBombPics(g);
     FAIL() << "31 records were taken for 32";

@@ -9,8 +9,8 @@
 #include "pictures.h"
 #include "platform_headless.h"
 #include "runerror.h"
+#include "test_data.h"
 #include "vga.h"
-#include "world_test_support.h"
 
 namespace qav {
 namespace {
@@ -336,14 +336,14 @@ TEST_F(Draw, NeverReadsPastTheBlock) {
 
 class LoadPic : public Rle {
  protected:
-  worldtest::ScratchFolder dir;
+  testdata::ScratchFolder dir;
 };
 
 TEST_F(LoadPic, RecordNIsAtNTimesTheFirstRecordsSize) {
   // Record 0 says 16 x 16, so every record is 262 bytes whatever its own header says.
-  auto bytes = worldtest::PicFileBytes(15, 15, 32, 262, [](int r, size_t) { return uint8_t(r + 1); });
+  auto bytes = testdata::PictureBytes(15, 15, 32, 262, [](int r, size_t) { return uint8_t(r + 1); });
   bytes[31 * 262] = 3;  // record 31's own header: (3, 15)
-  worldtest::WriteBytes("bomb32.pic", bytes);
+  testdata::WriteBytes("bomb32.pic", bytes);
   EXPECT_EQ(31 * 262, 8122);
   PicHandle pic = nullptr;
   GenLoadPic(g, "bomb32.pic", 31, pic);
@@ -354,8 +354,8 @@ TEST_F(LoadPic, RecordNIsAtNTimesTheFirstRecordsSize) {
 }
 
 TEST_F(LoadPic, AircraftRecordsAre486Bytes) {
-  auto bytes = worldtest::PicFileBytes(19, 19, 3, 486, [](int r, size_t i) { return uint8_t(r * 10 + i % 7); });
-  worldtest::WriteBytes("rqav32.pic", bytes);
+  auto bytes = testdata::PictureBytes(19, 19, 3, 486, [](int r, size_t i) { return uint8_t(r * 10 + i % 7); });
+  testdata::WriteBytes("rqav32.pic", bytes);
   PicHandle pic = nullptr;
   GenLoadPic(g, "rqav32.pic", 2, pic);
   EXPECT_EQ(std::vector<uint8_t>(pic, pic + 486), std::vector<uint8_t>(bytes.begin() + 972, bytes.end()));
@@ -389,7 +389,7 @@ class BadPictureFile : public LoadPic, public ::testing::WithParamInterface<BadF
 
 TEST_P(BadPictureFile, IsARunErrorNamingTheFileAndLeavesNothingHeld) {
   const BadFile& c = GetParam();
-  worldtest::WriteBytes("x.pic", c.bytes);
+  testdata::WriteBytes("x.pic", c.bytes);
   PicHandle pic = nullptr;
   try {
     GenLoadPic(g, "x.pic", c.record, pic);
@@ -403,7 +403,7 @@ TEST_P(BadPictureFile, IsARunErrorNamingTheFileAndLeavesNothingHeld) {
 }
 
 std::vector<uint8_t> Records(int16_t w, int16_t h, int n, size_t size) {
-  return worldtest::PicFileBytes(w, h, n, size, [](int, size_t) { return uint8_t(1); });
+  return testdata::PictureBytes(w, h, n, size, [](int, size_t) { return uint8_t(1); });
 }
 
 std::vector<uint8_t> Cut(std::vector<uint8_t> v, size_t n) {

@@ -7,7 +7,7 @@
 
 #include "main.h"
 #include "platform_headless.h"
-#include "world_test_support.h"
+#include "test_data.h"
 
 namespace qav {
 namespace {
@@ -36,8 +36,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(WorldRun, StartUpFramesAndShutDownGiveBackEveryBlock) {
-  worldtest::ScratchFolder dir;
-  worldtest::WriteCompleteDataSet();
+  testdata::ScratchFolder dir;
+  testdata::WriteDataSet(dir.path());
   HeadlessPlatform p;
   Game g(p);
   p.QueueInput("");

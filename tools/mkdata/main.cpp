@@ -17,6 +17,7 @@
 #include "landgen.h"
 #include "palette.h"
 #include "picfile.h"
+#include "pictures.h"
 #include "rotate.h"
 #include "sprite.h"
 
@@ -26,18 +27,9 @@ using namespace mkdata;
 
 constexpr int kBearings = 32;
 
-// The game's record size for a first header (w, h), and so the pixel rows a record holds.
-int RecordSize(int w, int h) {
-  uint16_t s = static_cast<uint16_t>((std::abs(w) + 1) * (std::abs(h) + 1) + 6);
-  if (s == 127) s = 182;
-  if (s == 106) s = static_cast<uint16_t>((w + 1) * 16 + 6);
-  if (s == 406) s = static_cast<uint16_t>((w + 1) * 24 + 6);
-  if (s == 262) s = static_cast<uint16_t>((w + 1) * 16 + 6);
-  return s;
-}
-
+// The pixel rows a record holds: the game's record size for the picture's header.
 int RecordRows(const Image& img) {
-  int s = RecordSize(img.w - 1, img.h - 1);
+  int s = qav::PicRecordSize(static_cast<int16_t>(img.w - 1), static_cast<int16_t>(img.h - 1));
   int rows = (s - 6) / img.w;
   if ((s - 6) % img.w != 0 || rows < img.h) {
     throw std::runtime_error("a " + std::to_string(img.w) + "x" + std::to_string(img.h) +

@@ -14,22 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "pictures.h"
+
 namespace {
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path + ": cannot open");
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The game's record size, from the header of the first record.
-int RecordSize(int16_t w, int16_t h) {
-  uint16_t s = static_cast<uint16_t>((std::abs(w) + 1) * (std::abs(h) + 1) + 6);
-  if (s == 127) s = 182;
-  if (s == 106) s = static_cast<uint16_t>((w + 1) * 16 + 6);
-  if (s == 406) s = static_cast<uint16_t>((w + 1) * 24 + 6);
-  if (s == 262) s = static_cast<uint16_t>((w + 1) * 16 + 6);
-  return s;
 }
 
 struct Canvas {
@@ -96,7 +88,7 @@ int Run(int argc, char** argv) {
   if (width < 1 || width > 320 || scale < 1 || scale > 32) throw std::runtime_error("bad width or scale");
   if (pic.size() < 4) throw std::runtime_error(std::string(argv[2]) + ": no picture header");
   auto h16 = [&pic](size_t o) { return static_cast<int16_t>(pic[o] | (pic[o + 1] << 8)); };
-  const int size = RecordSize(h16(0), h16(2));
+  const int size = qav::PicRecordSize(h16(0), h16(2));  // from the first record, as the game does
   if (size <= 6) throw std::runtime_error(std::string(argv[2]) + ": its header gives no picture");
   const int count = static_cast<int>(pic.size() / size);
   if (count < 1 || count > 1024) {
