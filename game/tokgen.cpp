@@ -11,7 +11,7 @@ bool FileExist(const std::string& fileName) { return GameFile::CanOpenForReading
 
 int16_t FVal(const std::string& s) {
   size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  while (i < s.size() && s[i] == ' ') ++i;  // blanks only
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   bool hex = false;

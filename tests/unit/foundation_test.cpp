@@ -47,7 +47,7 @@ TEST_P(FValTable, Converts) { EXPECT_EQ(FVal(GetParam().text), GetParam().value)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FValTable,
-    ::testing::Values(FValCase{" 42", 42}, FValCase{"   42", 42}, FValCase{"42 ", 0}, FValCase{"$FF", 255},
+    ::testing::Values(FValCase{" 42", 42}, FValCase{"   42", 42}, FValCase{"\t42", 0}, FValCase{"42 ", 0}, FValCase{"$FF", 255},
                       FValCase{"$ff", 255}, FValCase{"$fF", 255}, FValCase{"-$10", -16}, FValCase{"70000", 4464},
                       FValCase{"", 0}, FValCase{"-", 0}, FValCase{"+", 0}, FValCase{"$", 0}, FValCase{"-$", 0},
                       FValCase{"+7", 7}, FValCase{"-7", -7}, FValCase{"007", 7}, FValCase{"32767", 32767},
