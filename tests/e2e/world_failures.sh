@@ -41,9 +41,9 @@ for entry in "${cases[@]}"; do
         [ "$last" = "${check#stdout:}" ] || problem="last stdout line is \"$last\""
         ;;
       stderr:*)
-        spec="${check#stderr:}"
-        code="${spec%%:*}"
-        file="${spec#*:}"
+        want="${check#stderr:}"
+        code="${want%%:*}"
+        file="${want#*:}"
         lines="$(wc -l <"$work/$name.err")"
         line="$(head -n1 "$work/$name.err")"
         if [ "$lines" != 1 ]; then
