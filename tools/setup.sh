@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs, only those that are missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libpng-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick)
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
