@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "bitmap.h"
-#include "landscape.h"
+#include "landscape_file.h"
 
 namespace dromland2 {
 
@@ -176,22 +176,21 @@ void Convert(const Picture& picture, const std::string& destination, Reporter& r
                        std::to_string(height) + " pixels");
   }
 
-  qav::tLandFileElement element;
-  std::memset(element.Bytes, 0, sizeof element.Bytes);  // the reserved bytes stay 0
+  qav::tLandFileElement element;  // the reserved bytes stay 0
 
   LandFile file(destination);
   reporter.Message("Height: " + std::to_string(height) + " Width: " + std::to_string(width));
 
   const qav::tLandFileHeader header = qav::MakeLandFileHeader(width, height);
-  file.Write(header.Bytes, sizeof header.Bytes);
+  file.Write(header.Bytes.data(), header.Bytes.size());
 
   const std::vector<ColumnRows> columns = ScanPicture(picture);
   reporter.ProgressMax(width);
   for (int32_t x = 0; x < width; ++x) {
     const ColumnRows& rows = columns[static_cast<size_t>(x)];
-    element.f.LandHeight = rows.LandRow;
-    element.f.WaterHeight = rows.WaterRow;
-    file.Write(element.Bytes, sizeof element.Bytes);
+    element.SetLandHeight(rows.LandRow);
+    element.SetWaterHeight(rows.WaterRow);
+    file.Write(element.Bytes.data(), element.Bytes.size());
     reporter.ProgressPosition(x);
   }
 

@@ -13,29 +13,6 @@
 namespace qav {
 
 namespace {
-void PutLE32(uint8_t* p, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-int32_t GetLE32(const uint8_t* p) {
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
-  return static_cast<int32_t>(u);
-}
-}  // namespace
-
-tLandFileHeader MakeLandFileHeader(int32_t width, int32_t height) {
-  tLandFileHeader h;
-  std::memset(h.Bytes, 0, sizeof h.Bytes);
-  PutLE32(h.Bytes, width);
-  PutLE32(h.Bytes + 4, height);
-  return h;
-}
-
-int32_t HeaderWidth(const tLandFileHeader& h) { return GetLE32(h.Bytes); }
-int32_t HeaderHeight(const tLandFileHeader& h) { return GetLE32(h.Bytes + 4); }
-
-namespace {
 
 // Preview plots go straight to the screen; let the display show the trace as it grows.
 constexpr int kPreviewRefreshColumns = 32;
@@ -70,19 +47,19 @@ void LoadLandscape(Game& g, const std::string& landFile) {
   GameFile f;
   f.OpenRead(landFile, 1);
   tLandFileHeader header;
-  f.ReadRecords(header.Bytes, sizeof header.Bytes);
-  const int16_t w = static_cast<int16_t>(static_cast<uint16_t>(HeaderWidth(header) & 0xFFFF));
+  f.ReadRecords(header.Bytes.data(), header.Bytes.size());
+  const int16_t w = static_cast<int16_t>(static_cast<uint16_t>(header.Width() & 0xFFFF));
   const int16_t n = Min(WORLDWIDTH, w);
   // A one-column file has no scale; its single pixel goes to x 0.
   const double c = n > 1 ? g.Screen.Width / static_cast<double>(n - 1) : 0.0;
   for (int16_t i = 0; i < n; ++i) {
     tLandFileElement e;
-    f.ReadRecords(e.Bytes, sizeof e.Bytes);
-    WaterAt(g, i) = e.f.WaterHeight;
-    if (e.f.LandHeight > 199) Bop(g);
-    HeightAt(g, i) = e.f.LandHeight;
+    f.ReadRecords(e.Bytes.data(), e.Bytes.size());
+    WaterAt(g, i) = e.WaterHeight();
+    if (e.LandHeight() > 199) Bop(g);
+    HeightAt(g, i) = e.LandHeight();
     const int16_t px = static_cast<int16_t>(std::nearbyint(i * c));
-    Dot(g, px, e.f.LandHeight, e.f.LandHeight);
+    Dot(g, px, e.LandHeight(), e.LandHeight());
     if (i % kPreviewRefreshColumns == kPreviewRefreshColumns - 1) g.plat.Refresh();
   }
   f.Close();

@@ -7,6 +7,7 @@
 #include "landscape.h"
 #include "pictures.h"
 #include "runerror.h"
+#include "scancodes.h"
 #include "tokgen.h"
 #include "vga.h"
 
@@ -25,11 +26,11 @@ uint32_t SeedFromArgs(const std::vector<std::string>& args, uint32_t clockSeed) 
 }
 
 void kbISR(Game& g, uint8_t byte) {
-  if (byte == 1) g.AbortFlag = true;
-  uint8_t code = byte & 0x7F;
+  if (byte == Make(Scan::Esc)) g.AbortFlag = true;
+  const uint8_t code = byte & ~kBreakBit;
   // 0x00 and 0x80 (keyboard overrun) have no entry in the table and are dropped.
   if (code == 0) return;
-  g.KeyState[code] = (byte & 0x80) == 0;
+  g.KeyState[code] = (byte & kBreakBit) == 0;
 }
 
 void timISR(Game& g) { g.Counter.fetch_add(1); }
@@ -54,41 +55,48 @@ void RemoveTimerHandler(Game& g) {
 }
 
 void ProcessKeys(Game& g) {
-  const KeyTable& ks = g.KeyState;
-  auto held = [&](int code) { return g.KeyState[code]; };
-  auto fresh = [&](int code) { return g.KeyState[code] && !g.OldKeys[code]; };
+  auto held = [&](Scan key) { return g.KeyState[Make(key)]; };
+  auto fresh = [&](Scan key) { return g.KeyState[Make(key)] && !g.OldKeys[Make(key)]; };
   tDrom& d = g.Drom;
 
-  if (held(75)) d.GoLeft(g);
-  if (held(71)) { d.GoLeft(g); d.GoLeft(g); }
-  if (held(73)) { d.GoRight(g); d.GoRight(g); }
-  if (held(77)) d.GoRight(g);
-  if (held(72)) d.Thrust(THRUSTPOWER);
-  if (held(80)) d.Thrust(-THRUSTPOWER);
-  if (held(44)) d.Thrust(-THRUSTPOWER);
-  if (held(45)) d.Thrust(THRUSTPOWER);
-  if (held(46) || held(57)) d.Shoot(g);
-  if (fresh(48)) d.DropBomb(g);
-  if (held(51)) {
+  // In this order; several actions may run in one frame.
+  if (held(Scan::Left)) d.GoLeft(g);
+  if (held(Scan::Home)) {
+    d.GoLeft(g);
+    d.GoLeft(g);
+  }
+  if (held(Scan::PageUp)) {
+    d.GoRight(g);
+    d.GoRight(g);
+  }
+  if (held(Scan::Right)) d.GoRight(g);
+  if (held(Scan::Up)) d.Thrust(THRUSTPOWER);
+  if (held(Scan::Down)) d.Thrust(-THRUSTPOWER);
+  if (held(Scan::Z)) d.Thrust(-THRUSTPOWER);
+  if (held(Scan::X)) d.Thrust(THRUSTPOWER);
+  if (held(Scan::C) || held(Scan::Space)) d.Shoot(g);
+  if (fresh(Scan::B)) d.DropBomb(g);
+  if (held(Scan::Comma)) {  // the nose rises whichever way the aircraft faces
     if (d.Direction == RLDIR::Right) d.GoLeft(g); else d.GoRight(g);
   }
-  if (held(53)) {
+  if (held(Scan::Slash)) {  // the nose drops
     if (d.Direction == RLDIR::Right) d.GoRight(g); else d.GoLeft(g);
   }
-  if (held(30)) {
+  if (held(Scan::A)) {
     for (int i = 1; i <= g.UsedBuildings; ++i) g.Building[i].Kind = tBuildingKind::Petrol;
   }
-  if (fresh(76)) d.Flip(g);
-  if (fresh(52)) d.Flip(g);
-  if (held(34)) d.Mapy -= 100;
-  if (fresh(32)) d.Respawn(g, 108000);
-  if (held(33)) {
+  if (fresh(Scan::Keypad5)) d.Flip(g);
+  if (fresh(Scan::FullStop)) d.Flip(g);
+  if (held(Scan::G)) d.Mapy -= 100;
+  if (fresh(Scan::D)) d.Respawn(g, 108000);
+  if (held(Scan::F)) {
     d.Mapy = (static_cast<int32_t>(HeightAt(g, d.MapX / 100)) - 80) * 100;
     d.Screeny = static_cast<int16_t>(d.Mapy / 100);
   }
-  g.OldKeys = ks;
-  if (held(25)) {
-    g.KeyState[25] = false;
+  // The copy comes before P: P acts on every make code, repeats included, and is consumed.
+  g.OldKeys = g.KeyState;
+  if (held(Scan::P)) {
+    g.KeyState[Make(Scan::P)] = false;
     d.CalcTilt();
   }
 }
@@ -222,6 +230,9 @@ int RunGame(Game& g) {
     Done(g);
     return 0;
   } catch (const ProgramExit& e) {
+    // A stop asked for before play: the handlers go with the game.
+    RemoveKeyboardHandler(g);
+    RemoveTimerHandler(g);
     return e.code();
   } catch (const RunError& e) {
     // The handlers must not outlive the game they point at.

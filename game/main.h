@@ -108,7 +108,7 @@ void Exec(Game& g);
 void Done(Game& g);
 [[noreturn]] void CrashBomb(Game& g, const std::string& message);
 
-// The seed of start-up steps 13 and 14.
+// The seed: from the time of day, then from the command line when it holds one argument.
 uint32_t ClockSeed(const TimeOfDay& t);
 uint32_t SeedFromArgs(const std::vector<std::string>& args, uint32_t clockSeed);
 

@@ -1,11 +1,33 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "runerror.h"
 
 namespace qav {
+
+TimeOfDay LocalTimeOfDay() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t secs = system_clock::to_time_t(now);
+  std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &secs);
+#else
+  localtime_r(&secs, &local);
+#endif
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  TimeOfDay t;
+  t.hours = static_cast<uint16_t>(local.tm_hour);
+  t.minutes = static_cast<uint16_t>(local.tm_min);
+  t.seconds = static_cast<uint16_t>(std::min(local.tm_sec, 59));
+  t.hundredths = static_cast<uint16_t>(ms / 10);
+  return t;
+}
 
 Platform::Platform(size_t heapCapacity) : palette_(DefaultPalette()), heap_(heapCapacity) {}
 

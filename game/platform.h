@@ -18,11 +18,20 @@ struct TimeOfDay {
   uint16_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
 };
 
+// The machine's local time of day; a leap second reads as second 59.
+TimeOfDay LocalTimeOfDay();
+
 // The PC timer's rate: 1193182 / 65536 ticks per second.
 constexpr uint64_t kPitHz = 1193182;
 constexpr uint64_t kPitDivisor = 65536;
 // Whole ticks elapsed after `ms` milliseconds (tick n falls at n * 65536 / 1193182 s).
 constexpr uint64_t TicksAfterMs(uint64_t ms) { return ms * kPitHz / (kPitDivisor * 1000); }
+
+// A 6-bit colour-register intensity as an 8-bit one, the top bits repeated below:
+// 0 -> 0, 63 -> 255, and every step up is a step up.
+constexpr uint8_t ScaleComponent(uint8_t v6) {
+  return static_cast<uint8_t>(((v6 & 63) << 2) | ((v6 & 63) >> 4));
+}
 
 class Platform {
  public:

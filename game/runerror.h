@@ -38,7 +38,8 @@ const char* RunErrorReason(int code);
 // The line shown to the player for a run-time error.
 std::string RunErrorLine(const RunError& e);
 
-// The game ended itself with this exit code (CrashBomb); its message is already printed.
+// The program ends with this exit code: CrashBomb (its message already printed), or a stop
+// asked for by the player before play began.
 class ProgramExit : public std::exception {
  public:
   explicit ProgramExit(int code) : code_(code) {}

@@ -27,10 +27,6 @@ enum class RLDIR : uint8_t { Right, Left };
 enum class tControlState : uint8_t { Control, NoControl, Dying, Landed, Crashed };
 enum class tBulletKind : uint8_t { PlaneBull, BuildingBull, Shrapnel };
 
-// Integer division truncating toward zero, as the game's div; C++ '/' already does that,
-// the helper only makes the intent visible where map coordinates are turned into pixels.
-constexpr int32_t Div(int32_t a, int32_t b) { return a / b; }
-
 // A picture handle: the first byte of a run-length picture held on the game heap, or null.
 using PicHandle = uint8_t*;
 

@@ -62,7 +62,20 @@ void FreePage(Game& g, uint8_t*& page) {
   page = nullptr;
 }
 
-void CopyBuf(const uint8_t* from, uint8_t* to) { std::memcpy(to, from, PAGESIZE); }
+namespace {
+
+// A page that is not held is a clean error, as a missing strip is.
+void RequirePage(const uint8_t* page) {
+  if (!page) throw RunError(kInvalidPointer, "frame page not allocated");
+}
+
+}  // namespace
+
+void CopyBuf(const uint8_t* from, uint8_t* to) {
+  RequirePage(from);
+  RequirePage(to);
+  std::memcpy(to, from, PAGESIZE);
+}
 
 void ShowBuf(Game& g, const uint8_t* page) {
   CopyBuf(page, g.plat.ScreenMemory());
@@ -75,6 +88,7 @@ void Show1Page(Game& g, int16_t offs) {
   if (offs < 0 || offs > WORLDWIDTH - g.ScreenWidth) {
     throw RunError(kRangeCheck, "window column " + std::to_string(offs) + " outside the world");
   }
+  RequirePage(g.VPage);
   for (int i = 0; i < g.ScreenHeight; ++i) {
     if (!g.Strip[i]) throw RunError(kInvalidPointer, "world row " + std::to_string(i) + " not allocated");
     std::memcpy(g.VPage + i * 320, g.Strip[i] + offs, static_cast<size_t>(g.ScreenWidth));

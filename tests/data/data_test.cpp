@@ -104,9 +104,9 @@ TEST(LandscapeFile, HoldsTheWholeWorld) {
   const auto bytes = ReadBytes("nqav2.ln2");
   ASSERT_EQ(bytes.size(), 20808u);
   tLandFileHeader h;
-  std::memcpy(h.Bytes, bytes.data(), sizeof h.Bytes);
-  EXPECT_EQ(HeaderWidth(h), 2599);
-  EXPECT_EQ(HeaderHeight(h), 200);
+  std::copy_n(bytes.begin(), h.Bytes.size(), h.Bytes.begin());
+  EXPECT_EQ(h.Width(), 2599);
+  EXPECT_EQ(h.Height(), 200);
 }
 
 // --- the palette as the night game shows it -----------------------------------------------

@@ -6,6 +6,7 @@
 #include "capture.h"
 #include "key_file.h"
 #include "main.h"
+#include "png_writer.h"
 #include "platform_headless.h"
 #include "runner_test_util.h"
 #include "sha256.h"
@@ -290,11 +291,6 @@ TEST_F(TraceLineTest, BuildingCountOutsideTheTableIsClipped) {
 
 // --- screenshots -------------------------------------------------------------------------
 
-TEST(Scale6, SixBitsToEight) {
-  const std::pair<uint8_t, uint8_t> cases[] = {{0, 0}, {1, 4}, {15, 60}, {16, 65}, {32, 130}, {62, 251}, {63, 255}};
-  for (auto [in, out] : cases) EXPECT_EQ(Scale6(in), out) << int(in);
-}
-
 TEST(Screenshot, PngDecodesToThePaletteColours) {
   testdata::TempFolder dir;
   std::vector<uint8_t> screen(PAGESIZE);
@@ -309,14 +305,14 @@ TEST(Screenshot, PngDecodesToThePaletteColours) {
   ASSERT_EQ(h, 200);
   for (size_t i = 0; i < screen.size(); ++i) {
     for (int c = 0; c < 3; ++c) {
-      ASSERT_EQ(rgb[3 * i + c], Scale6(pal[screen[i] * 3 + c])) << "pixel " << i << " component " << c;
+      ASSERT_EQ(rgb[3 * i + c], ScaleComponent(pal[screen[i] * 3 + c])) << "pixel " << i << " component " << c;
     }
   }
   // Spot checks by hand: pixel 0 is colour 0, pixel 1 colour 7.
   EXPECT_EQ(rgb[0], 0);
-  EXPECT_EQ(rgb[1], Scale6(0));
+  EXPECT_EQ(rgb[1], ScaleComponent(0));
   EXPECT_EQ(rgb[2], 255);  // blue of colour 0 is 63
-  EXPECT_EQ(rgb[3], Scale6(7));
+  EXPECT_EQ(rgb[3], ScaleComponent(7));
 }
 
 TEST(Screenshot, UnwritablePathIsReported) {

@@ -241,7 +241,7 @@ TEST_F(SimRun, DumpAndScreenshotOfTheLastFrame) {
   ASSERT_EQ(h, 200);
   const auto pal = testdata::TestPalette();
   for (size_t i = 0; i < 64000; ++i) {
-    for (int c = 0; c < 3; ++c) ASSERT_EQ(rgb[3 * i + c], Scale6(pal[r.screen[i] * 3 + c])) << "pixel " << i;
+    for (int c = 0; c < 3; ++c) ASSERT_EQ(rgb[3 * i + c], ScaleComponent(pal[r.screen[i] * 3 + c])) << "pixel " << i;
   }
 
   // Where nothing is drawn over it, the last page shows the dumped world at the window.

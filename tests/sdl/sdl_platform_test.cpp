@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform_sdl.h"
+#include "runerror.h"
+#include "scancodes.h"
 
 namespace qav {
 namespace {
@@ -251,31 +253,98 @@ TEST_F(SdlPlatformTest, CloseRequestArrivesAsOneEscPress) {
   EXPECT_EQ(keys, (std::vector<uint8_t>{0x01, 0x81}));
 }
 
-TEST_F(SdlPlatformTest, CloseRequestDuringLoadingWaitsForTheHandler) {
-  OpenAt(640, 480);
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-  plat.Refresh();  // the loading preview pumps the events
-  RecordKeys();
-  plat.Delay(1);
-  EXPECT_EQ(keys, (std::vector<uint8_t>{0x01, 0x81}));
+// How a request to stop reaches the platform, and the platform call that sees it first.
+enum class Stop { CloseButton, Quit, Interrupt, Terminate };
+enum class Pump { Refresh, Delay, ReadLine };
+
+struct StopCase {
+  Stop stop;
+  Pump pump;
+};
+
+class StopBeforePlay : public SdlPlatformTest, public ::testing::WithParamInterface<StopCase> {
+ protected:
+  void Request(Stop stop) {
+    SDL_Event e{};
+    switch (stop) {
+      case Stop::CloseButton:
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        e.window.windowID = SDL_GetWindowID(plat.Window());
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        break;
+      case Stop::Quit:
+        e.type = SDL_QUIT;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        break;
+      case Stop::Interrupt: ASSERT_EQ(raise(SIGINT), 0); break;
+      case Stop::Terminate: ASSERT_EQ(raise(SIGTERM), 0); break;
+    }
+  }
+  void CallPump(Pump pump) {
+    std::string line;
+    switch (pump) {
+      case Pump::Refresh: plat.Refresh(); break;
+      case Pump::Delay: plat.Delay(1); break;
+      case Pump::ReadLine: plat.ReadLine(line); break;
+    }
+  }
+};
+
+// Before the keyboard handler exists (the Enter prompt, the landscape's loading and its
+// beeps) nothing would see an Esc: the program ends at once, with exit code 0.
+TEST_P(StopBeforePlay, EndsTheProgramWithCode0) {
+  const StopCase c = GetParam();
+  const bool windowEvent = c.stop == Stop::CloseButton || c.stop == Stop::Quit;
+  if (windowEvent && c.pump == Pump::ReadLine) GTEST_SKIP() << "no window at the Enter prompt";
+  if (windowEvent) OpenAt(640, 480);
+  Request(c.stop);
+  int code = -1;
+  try {
+    CallPump(c.pump);
+  } catch (const ProgramExit& e) {
+    code = e.code();
+  }
+  EXPECT_EQ(code, 0);
+  // The request is used up: the platform goes on if asked to.
+  EXPECT_NO_THROW(plat.Delay(1));
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Table, StopBeforePlay,
+    ::testing::Values(StopCase{Stop::CloseButton, Pump::Refresh}, StopCase{Stop::CloseButton, Pump::Delay},
+                      StopCase{Stop::Quit, Pump::Refresh}, StopCase{Stop::Quit, Pump::Delay},
+                      StopCase{Stop::Interrupt, Pump::Refresh}, StopCase{Stop::Interrupt, Pump::Delay},
+                      StopCase{Stop::Interrupt, Pump::ReadLine}, StopCase{Stop::Terminate, Pump::Delay},
+                      StopCase{Stop::Terminate, Pump::ReadLine}));
+
 TEST_F(SdlPlatformTest, StopSignalsDuringPlayArriveAsEsc) {
-  struct sigaction before {};
-  sigaction(SIGINT, nullptr, &before);
   RecordKeys();
   for (int sig : {SIGINT, SIGTERM}) {
     keys.clear();
     ASSERT_EQ(raise(sig), 0);
     plat.Delay(1);  // no window needed: the pump also runs without one
-    EXPECT_EQ(keys, (std::vector<uint8_t>{0x01, 0x81})) << "signal " << sig;
+    EXPECT_EQ(keys, (std::vector<uint8_t>{Make(Scan::Esc), Break(Scan::Esc)})) << "signal " << sig;
   }
-  plat.RemoveKeyboard();
-  struct sigaction after {};
-  sigaction(SIGINT, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);  // outside play, Ctrl+C stops the program again
+}
+
+TEST(SdlPlatformSignals, ThePlatformGivesTheSignalsBackWhenItGoes) {
+  const int signals[] = {SIGINT, SIGTERM};
+  struct sigaction before[2] {};
+  for (int i = 0; i < 2; ++i) sigaction(signals[i], nullptr, &before[i]);
+  {
+    SdlPlatform plat;
+    for (int sig : signals) {
+      struct sigaction during {};
+      sigaction(sig, nullptr, &during);
+      EXPECT_NE(during.sa_handler, SIG_DFL) << "signal " << sig;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    struct sigaction after {};
+    sigaction(signals[i], nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before[i].sa_handler) << "signal " << signals[i];
+  }
 }
 
 TEST_F(SdlPlatformTest, AltEnterTogglesDesktopFullscreen) {

@@ -91,11 +91,12 @@ TEST(PcKeys, LettersAreDistinctMakeCodes) {
   std::vector<bool> used(128, false);
   for (int sc = SDL_SCANCODE_A; sc <= SDL_SCANCODE_Z; ++sc) {
     PcKey k = PcKeyFor(static_cast<SDL_Scancode>(sc));
-    ASSERT_GT(k.code, 0);
-    ASSERT_LT(k.code, 0x80);
+    ASSERT_TRUE(k.known);
+    ASSERT_GT(Make(k.code), 0);
+    ASSERT_LT(Make(k.code), 0x80);
     EXPECT_FALSE(k.extended);
-    EXPECT_FALSE(used[k.code]) << SDL_GetScancodeName(static_cast<SDL_Scancode>(sc));
-    used[k.code] = true;
+    EXPECT_FALSE(used[Make(k.code)]) << SDL_GetScancodeName(static_cast<SDL_Scancode>(sc));
+    used[Make(k.code)] = true;
   }
 }
 

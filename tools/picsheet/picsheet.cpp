@@ -2,8 +2,6 @@
 // numbers its pictures, transparent pixels as a grey checker.
 //
 //   picsheet PALETTE.pal FILE.pic RECORDWIDTH OUT.png [SCALE]
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,8 @@
 #include <vector>
 
 #include "pictures.h"
+#include "platform.h"
+#include "png_writer.h"
 
 namespace {
 
@@ -53,26 +53,6 @@ void Label(Canvas& c, int x, int y, int n, int dot) {
             for (int i = 0; i < dot; ++i) c.Put(x + col * dot + i, y + r * dot + j, 230, 230, 230);
     x += 4 * dot;
   }
-}
-
-void WritePng(const std::string& path, const Canvas& c) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error(path + ": cannot create");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    throw std::runtime_error(path + ": cannot write PNG");
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, c.w, c.h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < c.h; ++y) png_write_row(png, const_cast<png_bytep>(&c.rgb[static_cast<size_t>(y) * c.w * 3]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) throw std::runtime_error(path + ": cannot write");
 }
 
 int Run(int argc, char** argv) {
@@ -121,15 +101,16 @@ int Run(int argc, char** argv) {
         r = g = b = ((x + y) & 1) ? 96 : 128;
       } else {
         const uint8_t* e = &pal[rec[4 + p] * 3];
-        r = static_cast<uint8_t>(((e[0] & 63) * 255 + 31) / 63);
-        g = static_cast<uint8_t>(((e[1] & 63) * 255 + 31) / 63);
-        b = static_cast<uint8_t>(((e[2] & 63) * 255 + 31) / 63);
+        r = qav::ScaleComponent(e[0]);
+        g = qav::ScaleComponent(e[1]);
+        b = qav::ScaleComponent(e[2]);
       }
       for (int j = 0; j < scale; ++j)
         for (int i = 0; i < scale; ++i) c.Put(ox + x * scale + i, oy + labelH + y * scale + j, r, g, b);
     }
   }
-  WritePng(argv[4], c);
+  std::string error;
+  if (!qav::WritePng(argv[4], c.rgb, c.w, c.h, error)) throw std::runtime_error(error);
   return 0;
 }
 

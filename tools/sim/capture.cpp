@@ -1,9 +1,5 @@
 #include "capture.h"
 
-#include <png.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -23,32 +19,11 @@ std::vector<uint8_t> ScreenToRgb(const uint8_t* screen, const std::array<uint8_t
   std::vector<uint8_t> rgb(static_cast<size_t>(kShotWidth) * kShotHeight * 3);
   for (size_t i = 0; i < static_cast<size_t>(kShotWidth) * kShotHeight; ++i) {
     const size_t c = screen[i] * 3u;
-    rgb[3 * i + 0] = Scale6(palette[c + 0]);
-    rgb[3 * i + 1] = Scale6(palette[c + 1]);
-    rgb[3 * i + 2] = Scale6(palette[c + 2]);
+    rgb[3 * i + 0] = ScaleComponent(palette[c + 0]);
+    rgb[3 * i + 1] = ScaleComponent(palette[c + 1]);
+    rgb[3 * i + 2] = ScaleComponent(palette[c + 2]);
   }
   return rgb;
-}
-
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, std::string& error) {
-  if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * height * 3) {
-    error = "picture size does not match its pixels";
-    return false;
-  }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  errno = 0;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    error = "cannot write \"" + path + "\": " + image.message;
-    if (errno != 0) error += std::string(" (") + std::strerror(errno) + ")";
-    png_image_free(&image);
-    return false;
-  }
-  return true;
 }
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {

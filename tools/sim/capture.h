@@ -20,14 +20,8 @@ constexpr size_t kWorldDumpSize = 200u * 2599u;
 // The 200 world rows, top row first; a row that is not allocated reads as zeros.
 std::vector<uint8_t> CaptureWorld(const Game& g);
 
-// 6-bit palette component to 8 bits, 63 -> 255.
-inline uint8_t Scale6(uint8_t v) { return static_cast<uint8_t>(((v & 63) << 2) | ((v & 63) >> 4)); }
-
 // The first 64000 bytes of `screen` through `palette` (6-bit components) as RGB triples.
 std::vector<uint8_t> ScreenToRgb(const uint8_t* screen, const std::array<uint8_t, 768>& palette);
-
-// Writes a PNG of 8-bit RGB triples; false with `error` set when it cannot.
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, std::string& error);
 
 // Writes `bytes` to a file; false with `error` set when it cannot.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

@@ -3,13 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 
 #include "capture.h"
+#include "png_writer.h"
 #include "trace.h"
 
 namespace qav::sim {
@@ -26,20 +25,7 @@ void SimPlatform::WriteError(const std::string& text) {
   err_ << text << std::flush;
 }
 
-TimeOfDay SimPlatform::Now() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t secs = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&secs, &local);
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  TimeOfDay t;
-  t.hours = static_cast<uint16_t>(local.tm_hour);
-  t.minutes = static_cast<uint16_t>(local.tm_min);
-  t.seconds = static_cast<uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);  // no leap second
-  t.hundredths = static_cast<uint16_t>(ms / 10);
-  return t;
-}
+TimeOfDay SimPlatform::Now() { return LocalTimeOfDay(); }
 
 void SimObserver::FrameStart(Game&, uint32_t frame) {
   // Events of frames already past (none when sorted) are dropped.

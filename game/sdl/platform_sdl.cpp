@@ -1,12 +1,16 @@
 #include "platform_sdl.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+
+#include "runerror.h"
 
 namespace qav {
 
@@ -41,89 +45,100 @@ std::array<uint32_t, 256> PaletteToArgb(const std::array<uint8_t, 768>& palette)
 
 PcKey PcKeyFor(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
-    // Set 1 codes of the letters in alphabetical order.
-    static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                        0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                        0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    return {letters[sc - SDL_SCANCODE_A], false};
+    static const Scan letters[26] = {Scan::A, Scan::B, Scan::C, Scan::D, Scan::E, Scan::F, Scan::G,
+                                     Scan::H, Scan::I, Scan::J, Scan::K, Scan::L, Scan::M, Scan::N,
+                                     Scan::O, Scan::P, Scan::Q, Scan::R, Scan::S, Scan::T, Scan::U,
+                                     Scan::V, Scan::W, Scan::X, Scan::Y, Scan::Z};
+    return {letters[sc - SDL_SCANCODE_A]};
   }
-  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) {  // 1..9, 0 -> 0x02..0x0B
-    return {static_cast<uint8_t>(0x02 + (sc - SDL_SCANCODE_1)), false};
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) {  // 1..9, 0 in a row on both sides
+    return {static_cast<Scan>(Make(Scan::Digit1) + (sc - SDL_SCANCODE_1))};
   }
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
-    return {static_cast<uint8_t>(0x3B + (sc - SDL_SCANCODE_F1)), false};
+    return {static_cast<Scan>(Make(Scan::F1) + (sc - SDL_SCANCODE_F1))};
   }
   switch (sc) {
-    case SDL_SCANCODE_ESCAPE: return {0x01, false};
-    case SDL_SCANCODE_MINUS: return {0x0C, false};
-    case SDL_SCANCODE_EQUALS: return {0x0D, false};
-    case SDL_SCANCODE_BACKSPACE: return {0x0E, false};
-    case SDL_SCANCODE_TAB: return {0x0F, false};
-    case SDL_SCANCODE_LEFTBRACKET: return {0x1A, false};
-    case SDL_SCANCODE_RIGHTBRACKET: return {0x1B, false};
-    case SDL_SCANCODE_RETURN: return {0x1C, false};
-    case SDL_SCANCODE_LCTRL: return {0x1D, false};
-    case SDL_SCANCODE_SEMICOLON: return {0x27, false};
-    case SDL_SCANCODE_APOSTROPHE: return {0x28, false};
-    case SDL_SCANCODE_GRAVE: return {0x29, false};
-    case SDL_SCANCODE_LSHIFT: return {0x2A, false};
-    case SDL_SCANCODE_BACKSLASH: return {0x2B, false};
-    case SDL_SCANCODE_NONUSHASH: return {0x2B, false};  // the same key place on ISO boards
-    case SDL_SCANCODE_COMMA: return {0x33, false};
-    case SDL_SCANCODE_PERIOD: return {0x34, false};
-    case SDL_SCANCODE_SLASH: return {0x35, false};
-    case SDL_SCANCODE_RSHIFT: return {0x36, false};
-    case SDL_SCANCODE_KP_MULTIPLY: return {0x37, false};
-    case SDL_SCANCODE_LALT: return {0x38, false};
-    case SDL_SCANCODE_SPACE: return {0x39, false};
-    case SDL_SCANCODE_CAPSLOCK: return {0x3A, false};
-    case SDL_SCANCODE_NUMLOCKCLEAR: return {0x45, false};
-    case SDL_SCANCODE_SCROLLLOCK: return {0x46, false};
-    case SDL_SCANCODE_KP_7: return {0x47, false};
-    case SDL_SCANCODE_KP_8: return {0x48, false};
-    case SDL_SCANCODE_KP_9: return {0x49, false};
-    case SDL_SCANCODE_KP_MINUS: return {0x4A, false};
-    case SDL_SCANCODE_KP_4: return {0x4B, false};
-    case SDL_SCANCODE_KP_5: return {0x4C, false};
-    case SDL_SCANCODE_KP_6: return {0x4D, false};
-    case SDL_SCANCODE_KP_PLUS: return {0x4E, false};
-    case SDL_SCANCODE_KP_1: return {0x4F, false};
-    case SDL_SCANCODE_KP_2: return {0x50, false};
-    case SDL_SCANCODE_KP_3: return {0x51, false};
-    case SDL_SCANCODE_KP_0: return {0x52, false};
-    case SDL_SCANCODE_KP_PERIOD: return {0x53, false};
-    case SDL_SCANCODE_NONUSBACKSLASH: return {0x56, false};
-    case SDL_SCANCODE_F11: return {0x57, false};
-    case SDL_SCANCODE_F12: return {0x58, false};
-    // The grey keys: 0xE0, then the code of the key they were added beside.
-    case SDL_SCANCODE_KP_ENTER: return {0x1C, true};
-    case SDL_SCANCODE_RCTRL: return {0x1D, true};
-    case SDL_SCANCODE_KP_DIVIDE: return {0x35, true};
-    case SDL_SCANCODE_PRINTSCREEN: return {0x37, true};
-    case SDL_SCANCODE_RALT: return {0x38, true};
-    case SDL_SCANCODE_HOME: return {0x47, true};
-    case SDL_SCANCODE_UP: return {0x48, true};
-    case SDL_SCANCODE_PAGEUP: return {0x49, true};
-    case SDL_SCANCODE_LEFT: return {0x4B, true};
-    case SDL_SCANCODE_RIGHT: return {0x4D, true};
-    case SDL_SCANCODE_END: return {0x4F, true};
-    case SDL_SCANCODE_DOWN: return {0x50, true};
-    case SDL_SCANCODE_PAGEDOWN: return {0x51, true};
-    case SDL_SCANCODE_INSERT: return {0x52, true};
-    case SDL_SCANCODE_DELETE: return {0x53, true};
-    case SDL_SCANCODE_LGUI: return {0x5B, true};
-    case SDL_SCANCODE_RGUI: return {0x5C, true};
-    case SDL_SCANCODE_APPLICATION: return {0x5D, true};
+    case SDL_SCANCODE_ESCAPE: return {Scan::Esc};
+    case SDL_SCANCODE_MINUS: return {Scan::Minus};
+    case SDL_SCANCODE_EQUALS: return {Scan::Equals};
+    case SDL_SCANCODE_BACKSPACE: return {Scan::Backspace};
+    case SDL_SCANCODE_TAB: return {Scan::Tab};
+    case SDL_SCANCODE_LEFTBRACKET: return {Scan::LeftBracket};
+    case SDL_SCANCODE_RIGHTBRACKET: return {Scan::RightBracket};
+    case SDL_SCANCODE_RETURN: return {Scan::Enter};
+    case SDL_SCANCODE_LCTRL: return {Scan::Ctrl};
+    case SDL_SCANCODE_SEMICOLON: return {Scan::Semicolon};
+    case SDL_SCANCODE_APOSTROPHE: return {Scan::Apostrophe};
+    case SDL_SCANCODE_GRAVE: return {Scan::Grave};
+    case SDL_SCANCODE_LSHIFT: return {Scan::LeftShift};
+    case SDL_SCANCODE_BACKSLASH: return {Scan::Backslash};
+    case SDL_SCANCODE_NONUSHASH: return {Scan::Backslash};  // the same key place on ISO boards
+    case SDL_SCANCODE_COMMA: return {Scan::Comma};
+    case SDL_SCANCODE_PERIOD: return {Scan::FullStop};
+    case SDL_SCANCODE_SLASH: return {Scan::Slash};
+    case SDL_SCANCODE_RSHIFT: return {Scan::RightShift};
+    case SDL_SCANCODE_KP_MULTIPLY: return {Scan::KeypadStar};
+    case SDL_SCANCODE_LALT: return {Scan::Alt};
+    case SDL_SCANCODE_SPACE: return {Scan::Space};
+    case SDL_SCANCODE_CAPSLOCK: return {Scan::CapsLock};
+    case SDL_SCANCODE_NUMLOCKCLEAR: return {Scan::NumLock};
+    case SDL_SCANCODE_SCROLLLOCK: return {Scan::ScrollLock};
+    case SDL_SCANCODE_KP_7: return {Scan::Keypad7};
+    case SDL_SCANCODE_KP_8: return {Scan::Keypad8};
+    case SDL_SCANCODE_KP_9: return {Scan::Keypad9};
+    case SDL_SCANCODE_KP_MINUS: return {Scan::KeypadMinus};
+    case SDL_SCANCODE_KP_4: return {Scan::Keypad4};
+    case SDL_SCANCODE_KP_5: return {Scan::Keypad5};
+    case SDL_SCANCODE_KP_6: return {Scan::Keypad6};
+    case SDL_SCANCODE_KP_PLUS: return {Scan::KeypadPlus};
+    case SDL_SCANCODE_KP_1: return {Scan::Keypad1};
+    case SDL_SCANCODE_KP_2: return {Scan::Keypad2};
+    case SDL_SCANCODE_KP_3: return {Scan::Keypad3};
+    case SDL_SCANCODE_KP_0: return {Scan::Keypad0};
+    case SDL_SCANCODE_KP_PERIOD: return {Scan::KeypadPoint};
+    case SDL_SCANCODE_NONUSBACKSLASH: return {Scan::IsoBackslash};
+    case SDL_SCANCODE_F11: return {Scan::F11};
+    case SDL_SCANCODE_F12: return {Scan::F12};
+    // The grey keys: the prefix, then the code of the key they were added beside.
+    case SDL_SCANCODE_KP_ENTER: return {Scan::Enter, true};
+    case SDL_SCANCODE_RCTRL: return {Scan::Ctrl, true};
+    case SDL_SCANCODE_KP_DIVIDE: return {Scan::Slash, true};
+    case SDL_SCANCODE_PRINTSCREEN: return {Scan::KeypadStar, true};
+    case SDL_SCANCODE_RALT: return {Scan::Alt, true};
+    case SDL_SCANCODE_HOME: return {Scan::Home, true};
+    case SDL_SCANCODE_UP: return {Scan::Up, true};
+    case SDL_SCANCODE_PAGEUP: return {Scan::PageUp, true};
+    case SDL_SCANCODE_LEFT: return {Scan::Left, true};
+    case SDL_SCANCODE_RIGHT: return {Scan::Right, true};
+    case SDL_SCANCODE_END: return {Scan::End, true};
+    case SDL_SCANCODE_DOWN: return {Scan::Down, true};
+    case SDL_SCANCODE_PAGEDOWN: return {Scan::PageDown, true};
+    case SDL_SCANCODE_INSERT: return {Scan::Insert, true};
+    case SDL_SCANCODE_DELETE: return {Scan::Delete, true};
+    case SDL_SCANCODE_LGUI: return {Scan::LeftWindows, true};
+    case SDL_SCANCODE_RGUI: return {Scan::RightWindows, true};
+    case SDL_SCANCODE_APPLICATION: return {Scan::Menu, true};
     default: return {};
   }
 }
 
 int PcKeyBytes(PcKey key, bool down, uint8_t out[2]) {
-  if (key.code == 0) return 0;
+  if (!key.known) return 0;
   int n = 0;
-  if (key.extended) out[n++] = 0xE0;
-  out[n++] = down ? key.code : static_cast<uint8_t>(key.code | 0x80);
+  if (key.extended) out[n++] = kExtendedPrefix;
+  out[n++] = down ? Make(key.code) : Break(key.code);
   return n;
+}
+
+std::string NoDisplayText(const char* display, const char* wayland, const std::string& why) {
+  std::string named;
+  if (display && *display) named = std::string("DISPLAY=") + display;
+  if (wayland && *wayland) named += (named.empty() ? "" : " or ") + std::string("WAYLAND_DISPLAY=") + wayland;
+  std::string text = "cannot open the display: ";
+  if (named.empty()) return text + "no window system found (is DISPLAY set?)";
+  text += "cannot reach the window system at " + named;
+  if (!why.empty()) text += " (" + why + ")";
+  return text;
 }
 
 SquareTone::SquareTone(int sampleRate, float volume) : rate_(sampleRate > 0 ? sampleRate : 48000), volume_(volume) {}
@@ -181,8 +196,9 @@ size_t HeapCapacityFromEnv() {
 
 namespace {
 
-// The only state a signal handler may touch; the event pump turns it into an Esc press.
+// The only state a signal handler may touch; the event pump and the console read act on it.
 volatile std::sig_atomic_t gStopSignal = 0;
+bool gSignalsTaken = false;  // by one platform at a time
 struct sigaction gOldInt, gOldTerm;
 
 extern "C" void OnStopSignal(int) { gStopSignal = 1; }
@@ -192,8 +208,18 @@ extern "C" void OnStopSignal(int) { gStopSignal = 1; }
 // ---------------------------------------------------------------- SdlPlatform
 
 SdlPlatform::SdlPlatform(size_t heapCapacity) : Platform(heapCapacity) {
-  // Ctrl+C and kill are ours to turn into Esc during play; outside play they stop the program.
+  // Ctrl+C and kill are ours for the whole run: Esc during play, a clean end before it.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!gSignalsTaken) {
+    gStopSignal = 0;
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, &gOldInt);
+    sigaction(SIGTERM, &sa, &gOldTerm);
+    gSignalsTaken = signalsOwned_ = true;
+  }
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -201,6 +227,11 @@ SdlPlatform::~SdlPlatform() {
   RemoveKeyboard();
   CloseAudio();
   CloseWindow();
+  if (signalsOwned_) {
+    sigaction(SIGINT, &gOldInt, nullptr);
+    sigaction(SIGTERM, &gOldTerm, nullptr);
+    gSignalsTaken = signalsOwned_ = false;
+  }
 }
 
 // --- display
@@ -219,7 +250,7 @@ void SdlPlatform::SetTextMode() {
 void SdlPlatform::OpenWindow() {
   if (!videoInit_) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      throw DisplayError(std::string("cannot open the display: ") + SDL_GetError());
+      throw DisplayError(NoDisplayText(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), SDL_GetError()));
     }
     videoInit_ = true;
     // Without a display SDL falls back to drivers that show nothing; those only on request.
@@ -228,7 +259,7 @@ void SdlPlatform::OpenWindow() {
     if (driver && (!wanted || !*wanted) &&
         (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
       CloseWindow();
-      throw DisplayError("cannot open the display: no window system found (is DISPLAY set?)");
+      throw DisplayError(NoDisplayText(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), ""));
     }
   }
   // The largest whole multiple of 320x240 that leaves room on the desktop.
@@ -335,23 +366,30 @@ void SdlPlatform::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
   }
+  TakeStopRequest();
+}
+
+void SdlPlatform::TakeStopRequest() {
   if (gStopSignal) {
     gStopSignal = 0;
-    quitPending_ = true;
+    stopPending_ = true;
   }
-  // A close request waits for the keyboard handler, then arrives as one Esc press.
-  if (quitPending_ && keyboard_) {
-    quitPending_ = false;
-    SendKey(0x01);
-    SendKey(0x81);
+  if (!stopPending_) return;
+  stopPending_ = false;
+  // During play a request to stop is the player's Esc; before it, nothing is left to lose.
+  if (keyboard_) {
+    SendKey(Make(Scan::Esc));
+    SendKey(Break(Scan::Esc));
+  } else {
+    throw ProgramExit(0);
   }
 }
 
 void SdlPlatform::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT: quitPending_ = true; break;
+    case SDL_QUIT: stopPending_ = true; break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) quitPending_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) stopPending_ = true;
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         needsRedraw_ = true;
       }
@@ -379,28 +417,9 @@ void SdlPlatform::SendKey(uint8_t byte) {
   if (keyboard_) keyboard_(byte);
 }
 
-void SdlPlatform::InstallKeyboard(KeyHandler handler) {
-  keyboard_ = std::move(handler);
-  if (!signalsInstalled_) {
-    gStopSignal = 0;
-    struct sigaction sa {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, &gOldInt);
-    sigaction(SIGTERM, &sa, &gOldTerm);
-    signalsInstalled_ = true;
-  }
-}
+void SdlPlatform::InstallKeyboard(KeyHandler handler) { keyboard_ = std::move(handler); }
 
-void SdlPlatform::RemoveKeyboard() {
-  keyboard_ = nullptr;
-  if (signalsInstalled_) {
-    sigaction(SIGINT, &gOldInt, nullptr);
-    sigaction(SIGTERM, &gOldTerm, nullptr);
-    signalsInstalled_ = false;
-  }
-}
+void SdlPlatform::RemoveKeyboard() { keyboard_ = nullptr; }
 
 // --- timer
 
@@ -452,20 +471,7 @@ void SdlPlatform::Delay(uint32_t ms) {
   }
 }
 
-TimeOfDay SdlPlatform::Now() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t t = system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  TimeOfDay tod;
-  tod.hours = static_cast<uint16_t>(local.tm_hour);
-  tod.minutes = static_cast<uint16_t>(local.tm_min);
-  tod.seconds = static_cast<uint16_t>(std::min(local.tm_sec, 59));
-  tod.hundredths = static_cast<uint16_t>(ms / 10);
-  return tod;
-}
+TimeOfDay SdlPlatform::Now() { return LocalTimeOfDay(); }
 
 // --- speaker
 
@@ -533,7 +539,22 @@ void SdlPlatform::NoSound() {
 
 void SdlPlatform::Write(const std::string& text) { std::cout << text << std::flush; }
 
-bool SdlPlatform::ReadLine(std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); }
+bool SdlPlatform::ReadLine(std::string& line) {
+  // Byte by byte, with an eye on the stop signals while the player thinks.
+  line.clear();
+  for (;;) {
+    TakeStopRequest();
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&in, 1, 50);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+    char c = 0;
+    const ssize_t n = ready < 0 ? -1 : read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return !line.empty();  // the end of input (or an unreadable console)
+    if (c == '\n') return true;
+    line += c;
+  }
+}
 
 void SdlPlatform::WriteError(const std::string& text) { std::cerr << text << std::flush; }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform.h"
+#include "scancodes.h"
 
 namespace qav {
 
@@ -28,18 +29,16 @@ struct ViewRect {
 // centred into an output of `outW` x `outH` pixels.
 ViewRect LetterboxRect(int outW, int outH);
 
-// A 6-bit colour-register intensity as an 8-bit one: 0 -> 0, 63 -> 255.
-constexpr uint8_t ScaleComponent(uint8_t v6) {
-  return static_cast<uint8_t>(((v6 & 63) << 2) | ((v6 & 63) >> 4));
-}
-
 // The 256 palette entries as 0xAARRGGBB pixels.
 std::array<uint32_t, 256> PaletteToArgb(const std::array<uint8_t, 768>& palette);
 
 // One key of a PC keyboard in scan code set 1: its code, and whether 0xE0 comes first.
 struct PcKey {
-  uint8_t code = 0;  // 0: no key of a PC keyboard
-  bool extended = false;
+  PcKey() = default;
+  PcKey(Scan key, bool grey = false) : code(key), extended(grey), known(true) {}
+  Scan code = Scan::Esc;
+  bool extended = false;  // kExtendedPrefix comes first
+  bool known = false;     // false: no key of a PC keyboard
 };
 
 // The PC key at the physical place of an SDL scancode (layout and NumLock change nothing).
@@ -47,6 +46,11 @@ PcKey PcKeyFor(SDL_Scancode sc);
 
 // The bytes the keyboard sends for `key` going down (make) or up (break); returns the count.
 int PcKeyBytes(PcKey key, bool down, uint8_t out[2]);
+
+// The error when no window can be opened: a window system named in `display` or `wayland`
+// (the environment's DISPLAY and WAYLAND_DISPLAY) that cannot be reached is named as such;
+// `why` is SDL's own reason, if any.
+std::string NoDisplayText(const char* display, const char* wayland, const std::string& why);
 
 // A band-limited square wave (PolyBLEP) with a short fade on start and stop, so the
 // speaker neither aliases nor clicks.
@@ -111,6 +115,9 @@ class SdlPlatform : public Platform {
 
   // Handles the pending window events, keys and stop signals, on the main thread.
   void PumpEvents();
+  // A close request or stop signal: Esc while the keyboard handler is installed, otherwise
+  // the end of the program (ProgramExit with code 0).
+  void TakeStopRequest();
 
   void OpenWindow();
   void CloseWindow();
@@ -135,8 +142,8 @@ class SdlPlatform : public Platform {
 
   // Keyboard.
   KeyHandler keyboard_;
-  bool quitPending_ = false;
-  bool signalsInstalled_ = false;
+  bool stopPending_ = false;
+  bool signalsOwned_ = false;
 
   // Timer.
   std::thread timerThread_;

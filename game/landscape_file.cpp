@@ -1,0 +1,32 @@
+#include "landscape_file.h"
+
+namespace qav {
+
+namespace {
+
+int32_t GetLE32(const uint8_t* p) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+
+void PutLE32(uint8_t* p, int32_t v) {
+  const uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+}  // namespace
+
+int32_t tLandFileHeader::Width() const { return GetLE32(&Bytes[0]); }
+int32_t tLandFileHeader::Height() const { return GetLE32(&Bytes[4]); }
+void tLandFileHeader::SetWidth(int32_t width) { PutLE32(&Bytes[0], width); }
+void tLandFileHeader::SetHeight(int32_t height) { PutLE32(&Bytes[4], height); }
+
+tLandFileHeader MakeLandFileHeader(int32_t width, int32_t height) {
+  tLandFileHeader h;
+  h.SetWidth(width);
+  h.SetHeight(height);
+  return h;
+}
+
+}  // namespace qav

@@ -1,0 +1,36 @@
+// The landscape file's records: the whole contract between the converter and the game.
+// Both programs build this file and nothing else of each other.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace qav {
+
+// Header, 16 bytes: Width and Height as little-endian 32-bit numbers, then 8 reserved bytes.
+struct tLandFileHeader {
+  static constexpr size_t kSize = 16;
+  std::array<uint8_t, kSize> Bytes{};  // as in the file; Bytes[0] is its first byte
+
+  int32_t Width() const;  // column records that follow
+  int32_t Height() const;  // rows of the source picture; informational
+  void SetWidth(int32_t width);
+  void SetHeight(int32_t height);
+};
+
+// One column record, 8 bytes: the land row, the water row, 6 reserved bytes.
+struct tLandFileElement {
+  static constexpr size_t kSize = 8;
+  std::array<uint8_t, kSize> Bytes{};
+
+  uint8_t LandHeight() const { return Bytes[0]; }  // row of the topmost land pixel
+  uint8_t WaterHeight() const { return Bytes[1]; }  // water surface; LandHeight without water
+  void SetLandHeight(uint8_t row) { Bytes[0] = row; }
+  void SetWaterHeight(uint8_t row) { Bytes[1] = row; }
+};
+
+// A header with zero reserved bytes.
+tLandFileHeader MakeLandFileHeader(int32_t width, int32_t height);
+
+}  // namespace qav

@@ -1,0 +1,15 @@
+// PNG files of 8-bit RGB pictures, for the runner's screenshots and the contact sheets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qav {
+
+// Writes `rgb` (width x height triples, row by row from the top) as a PNG at `path`.
+// Returns false with `error` naming the file and the reason when it cannot.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+              std::string& error);
+
+}  // namespace qav
