@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "runerror.h"
 
@@ -102,6 +103,12 @@ void GameFile::OpenRead(const std::string& name, uint32_t recordSize) {
   errno = 0;
   f_ = std::fopen(name.c_str(), "rb");
   if (!f_) throw RunError(OpenErrorCode(errno), "cannot open \"" + name + "\": " + std::strerror(errno));
+  // A folder opens for reading here; as a data file it is refused, as the file layer refuses it.
+  std::error_code ec;
+  if (std::filesystem::is_directory(name, ec)) {
+    Close();
+    throw RunError(kFileAccessDenied, "cannot open \"" + name + "\": " + std::strerror(EISDIR));
+  }
 }
 
 void GameFile::ReadRecords(void* buffer, uint32_t count) {

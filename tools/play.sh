@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Set up, build and start the game in its data folder.
+# Set up, build what playing needs (the game, the converter and the data) and start the game in
+# its data folder. Its own build folder, so that the test command's builds are left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)"
-cd build/data
+tools/setup.sh play
+build=build-play
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQAV_DEVELOPER=OFF >/dev/null
+log="$build/build.log"
+echo "Building the game and its data..."
+if ! cmake --build "$build" -j"$(nproc)" --target QAV9J game_data >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+cd "$build/data"
 exec ../bin/QAV9J "$@"

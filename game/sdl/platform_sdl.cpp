@@ -381,6 +381,7 @@ void SdlPlatform::TakeStopRequest() {
     SendKey(Make(Scan::Esc));
     SendKey(Break(Scan::Esc));
   } else {
+    NoSound();  // a warning beep may be sounding
     throw ProgramExit(0);
   }
 }

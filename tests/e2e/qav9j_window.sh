@@ -4,13 +4,14 @@
 # without a window system, a clear error.
 set -euo pipefail
 : "${QAV9J:?QAV9J must name the game program}"
+: "${MAKE_TEST_DATA:?MAKE_TEST_DATA must name the test data writer}"
 source "$(dirname "$0")/xlib.sh"
 fail_logs="out err xvfb.log"
 # The game's console input (descriptor 7) is closed first, as after each run.
 trap 'exec 7>&- 2>/dev/null || true; cleanup' EXIT
 start_x
 
-python3 "$e2e_dir/make_test_data.py" "$work/data"
+"$MAKE_TEST_DATA" "$work/data" || fail "cannot make the test data"
 
 window_id() { xdotool search --onlyvisible --name '^QAV9J$' 2>/dev/null | head -n1; }
 has_window() { [ -n "$(window_id)" ]; }
@@ -69,7 +70,8 @@ start_and_open_window -1
 eval "$(xdotool getwindowgeometry --shell "$win")"
 shows_picture() {
   import -window root -depth 8 "$work/shot.ppm" &&
-    python3 "$e2e_dir/qav9j_check_shot.py" "$work/shot.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT"
+    python3 "$e2e_dir/qav9j_check_shot.py" "$work/shot.ppm" "$work/data/qav.pal" \
+      "$X" "$Y" "$WIDTH" "$HEIGHT"
 }
 # The window opens black in the mode's own palette; the game's colours follow once it has loaded.
 sleep 0.5

@@ -2,13 +2,13 @@
 # The real QAV9J on broken data: each fault stops the game with its own exit code and a clear line.
 set -uo pipefail
 : "${QAV9J:?QAV9J must name the game program}"
-here="$(cd "$(dirname "$0")" && pwd)"
+: "${MAKE_TEST_DATA:?MAKE_TEST_DATA must name the test data writer}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export QAV9J_NO_MESSAGE_BOX="${QAV9J_NO_MESSAGE_BOX:-1}"
 
-python3 "$here/make_test_data.py" "$work/good" || { echo "cannot make the test data" >&2; exit 1; }
+"$MAKE_TEST_DATA" "$work/good" || { echo "cannot make the test data" >&2; exit 1; }
 
 # name | how the data is broken (run in the data folder) | exit code | what the output must show
 #   stdout:TEXT         the last line of stdout is TEXT
@@ -16,6 +16,7 @@ python3 "$here/make_test_data.py" "$work/good" || { echo "cannot make the test d
 cases=(
   "missing_picture|rm dead1.pic|1|stdout:Program aborted: Can't find picture file: dead1.pic"
   "missing_landscape|rm nqav2.ln2|2|stderr:2:nqav2.ln2"
+  "landscape_is_a_folder|rm nqav2.ln2 && mkdir nqav2.ln2|5|stderr:5:nqav2.ln2"
   "short_landscape|truncate -s 10000 nqav2.ln2|100|stderr:100:nqav2.ln2"
   "short_palette|truncate -s 700 qav.pal|100|stderr:100:qav.pal"
   "short_picture_record|truncate -s 8000 bomb32.pic|100|stderr:100:bomb32.pic"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <png.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,30 @@ inline std::string ReadAll(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A program run by RunIn: its exit code (-1 when it did not exit) and what it wrote.
+struct ProgramRun {
+  int code;
+  std::string out, err;
+};
+
+// Runs the shell command line `command` in the folder `dir`, standard output into `stdoutTo`
+// (a name in `dir`, or an absolute path such as /dev/full), standard error kept.
+inline ProgramRun RunIn(const std::string& dir, const std::string& command,
+                        const std::string& stdoutTo = "out.txt") {
+  const std::string cmd = "cd '" + dir + "' && " + command + " >'" + stdoutTo + "' 2>err.txt";
+  const int status = std::system(cmd.c_str());
+  ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ReadAll(dir + "/err.txt")};
+  if (stdoutTo.front() != '/') run.out = ReadAll(dir + "/" + stdoutTo);
+  return run;
+}
+
+// How often `part` occurs in `text`, overlapping occurrences counted.
+inline size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 // The keys of a compact JSON line in the order they appear, nested ones included.

@@ -1,8 +1,8 @@
 // The real qav9j-sim program, run as a separate process on a test-made data set.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -20,14 +20,15 @@ class SimBinary : public ::testing::Test {
  protected:
   void SetUp() override { testdata::WriteDataSet(data.path()); }
 
-  // Runs the program in the folder `work` with stdout and stderr kept; returns its exit code.
-  int Sim(const std::string& args) {
-    std::string cmd = "cd '" + work.path().string() + "' && '" QAV_SIM_BINARY "' " + args + " >out.txt 2>err.txt";
-    int status = std::system(cmd.c_str());
-    stdoutText = ReadAll(work / "out.txt");
-    stderrText = ReadAll(work / "err.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // Runs the program in the folder `work` with stdout (unless it goes to an absolute path) and
+  // stderr kept; returns its exit code.
+  int Sim(const std::string& args, const std::string& stdoutTo = "out.txt") {
+    ProgramRun run = RunIn(work.path().string(), "'" QAV_SIM_BINARY "' " + args, stdoutTo);
+    stdoutText = run.out;
+    stderrText = run.err;
+    return run.code;
   }
+  std::string DataArg() const { return "--data '" + data.path().string() + "' --seed -1 "; }
 
   testdata::TempFolder data, work;
   std::string stdoutText, stderrText;
@@ -63,6 +64,51 @@ TEST_F(SimBinary, RunTimeErrorGoesToStderrWithItsCode) {
   EXPECT_EQ(Sim("--data '" + data.path().string() + "' --frames 2"), 100);
   EXPECT_NE(stderrText.find("Runtime error 100: read past the end of the file"), std::string::npos) << stderrText;
   EXPECT_EQ(stdoutText.find("Runtime error"), std::string::npos);
+}
+
+TEST_F(SimBinary, TraceToStandardOutputWithTheGamesTextOnStandardError) {
+  std::ofstream(work / "keys.txt") << "1 0x48\n3 0xC8\n";
+  ASSERT_EQ(Sim(DataArg() + "--frames 6 --keys keys.txt --trace t.jsonl"), 0) << stderrText;
+  const std::string console = stdoutText;
+  ASSERT_EQ(console.rfind("Free memory now: ", 0), 0u) << console;
+  ASSERT_EQ(Sim(DataArg() + "--frames 6 --keys keys.txt --trace -"), 0) << stderrText;
+  EXPECT_EQ(stdoutText, ReadAll(work / "t.jsonl"));
+  EXPECT_EQ(stderrText, console);
+  EXPECT_FALSE(fs::exists(work / "-"));
+}
+
+// A trace that cannot be written is reported once, with the system's reason, whether the
+// failure comes while the run goes on (long) or only when the file is closed (short).
+TEST_F(SimBinary, TraceWriteFailureGivesTheReasonOnce) {
+  const std::string reason = std::strerror(ENOSPC);
+  for (const char* frames : {"2", "40"}) {
+    SCOPED_TRACE(frames);
+    EXPECT_EQ(Sim(DataArg() + "--frames " + frames + " --trace /dev/full"), kExitOutput);
+    EXPECT_EQ(stderrText, "qav9j-sim: cannot write the trace file \"/dev/full\": " + reason + "\n");
+    EXPECT_EQ(Sim(DataArg() + "--frames " + frames + " --trace -", "/dev/full"), kExitOutput);
+    EXPECT_EQ(Occurrences(stderrText, reason), 1u) << stderrText;
+    const std::string message = "qav9j-sim: cannot write the trace to standard output: " + reason;
+    EXPECT_NE(stderrText.find(message + "\n"), std::string::npos) << stderrText;
+  }
+}
+
+TEST_F(SimBinary, ScreenshotWriteFailureGivesTheReasonOnce) {
+  fs::create_symlink("/dev/full", work / "full.png");
+  EXPECT_EQ(Sim(DataArg() + "--frames 2 --screenshot full.png"), kExitOutput);
+  EXPECT_EQ(stderrText, "qav9j-sim: cannot write \"" + (work / "full.png") + "\": " +
+                            std::strerror(ENOSPC) + "\n");
+  EXPECT_TRUE(fs::is_symlink(work / "full.png"));  // a failed picture removes no link
+}
+
+TEST_F(SimBinary, ScreenshotNameMustEndInPng) {
+  EXPECT_EQ(Sim(DataArg() + "--frames 2 --screenshot shot.bmp"), kExitUsage);
+  EXPECT_EQ(stderrText,
+            "qav9j-sim: --screenshot writes a PNG: its file name must end in .png, not \"shot.bmp\"\n"
+            "Try 'qav9j-sim --help' for more information.\n");
+  EXPECT_EQ(stdoutText, "");
+  EXPECT_FALSE(fs::exists(work / "shot.bmp"));
+  EXPECT_EQ(Sim(DataArg() + "--frames 2 --screenshot SHOT.PNG"), 0) << stderrText;
+  EXPECT_TRUE(fs::exists(work / "SHOT.PNG"));
 }
 
 TEST_F(SimBinary, UsageErrorsAndHelp) {

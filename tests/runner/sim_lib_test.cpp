@@ -98,15 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeysCase{"Decimal", "0 72\n3 200\n", {{0, 72}, {3, 200}}},
         KeysCase{"Hex", "1 0x48\n1 0XC8\n2 0xe0\n2 0x4B\n", {{1, 0x48}, {1, 0xC8}, {2, 0xE0}, {2, 0x4B}}},
-        KeysCase{"Bounds", "0 0\n4294967295 255\n5 0xff\n5 0x00\n", {{0, 0}, {5, 255}, {5, 0}, {4294967295u, 255}}},
+        KeysCase{"Bounds", "0 0\n5 0xff\n5 0x00\n4294967295 255\n",
+                 {{0, 0}, {5, 255}, {5, 0}, {4294967295u, 255}}},
         KeysCase{"CommentsAndBlanks",
                  "# a whole line\n\n   \n\t\n7 1 # Esc\n7 0x81#no space needed\n",
                  {{7, 1}, {7, 0x81}}},
         KeysCase{"Whitespace", "  2\t\t 0x2D   \r\n", {{2, 0x2D}}},
         KeysCase{"LeadingZeros", "007 009\n", {{7, 9}}},
         KeysCase{"NoFinalNewline", "4 30", {{4, 30}}},
-        KeysCase{"FramesSortedFileOrderKept", "5 1\n2 72\n5 0x81\n2 200\n0 9\n",
-                 {{0, 9}, {2, 72}, {2, 200}, {5, 1}, {5, 0x81}}},
+        // One frame's bytes go in the file's order, not sorted by value.
+        KeysCase{"EqualFramesKeepFileOrder", "0 9\n2 200\n2 72\n2 0xC8\n5 1\n5 0\n",
+                 {{0, 9}, {2, 200}, {2, 72}, {2, 0xC8}, {5, 1}, {5, 0}}},
         KeysCase{"Empty", "", {}}),
     [](const auto& info) { return info.param.name; });
 
@@ -146,8 +148,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BadKeysCase{"BadHexDigit", "0 0x1G\n", 1},
                       BadKeysCase{"Letters", "0 esc\n", 1},
                       BadKeysCase{"PlusSign", "0 +5\n", 1},
-                      BadKeysCase{"DecimalPoint", "1.5 2\n", 1}),
+                      BadKeysCase{"DecimalPoint", "1.5 2\n", 1},
+                      BadKeysCase{"FrameGoesBack", "0 72\n5 1\n4 0xC8\n", 3},
+                      BadKeysCase{"BackBelowAnEqualRun", "3 72\n3 0xC8\n# c\n\n2 1\n", 5},
+                      BadKeysCase{"BackAfterLaterLines", "1 1\n9 1\n9 2\n12 1\n10 1\n", 5}),
     [](const auto& info) { return info.param.name; });
+
+TEST(KeyFile, FrameGoingBackNamesBothLines) {
+  std::istringstream in("2 72\n# thrust off\n007 0xC8\n6 1\n");
+  try {
+    ParseKeys(in, "keys.txt");
+    FAIL() << "accepted";
+  } catch (const KeyFileError& e) {
+    EXPECT_STREQ(e.what(),
+                 "keys.txt:4: frame 6 comes after frame 7 on line 3; frames must not go backwards");
+  }
+}
 
 TEST(KeyFile, MissingFileIsAnError) {
   EXPECT_THROW(LoadKeyFile("/nonexistent/keys.txt"), KeyFileError);
@@ -166,6 +182,12 @@ TEST(Options, AllOptions) {
   EXPECT_EQ(o.dumpFile, "w");
   EXPECT_EQ(o.screenshotFile, "s.png");
   EXPECT_FALSE(o.help);
+}
+
+TEST(Options, ScreenshotNameEndsInPngInAnyCase) {
+  for (const char* name : {"s.png", "S.PNG", "dir.d/shot.Png", ".png"}) {
+    EXPECT_EQ(ParseOptions({"--screenshot", name}).screenshotFile, name);
+  }
 }
 
 TEST(Options, DefaultsAndHelp) {
@@ -211,7 +233,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptions{"FramesTrailing", {"--frames", "10x"}, "10x"},
                       BadOptions{"FramesTooLarge", {"--frames", "4294967296"}, "too large"},
                       BadOptions{"EmptyPath", {"--trace", ""}, "--trace"},
-                      BadOptions{"Twice", {"--frames", "1", "--frames", "2"}, "twice"}),
+                      BadOptions{"Twice", {"--frames", "1", "--frames", "2"}, "twice"},
+                      BadOptions{"ScreenshotNotPng", {"--screenshot", "shot.bmp"},
+                                 "must end in .png, not \"shot.bmp\""},
+                      BadOptions{"ScreenshotNoExtension", {"--screenshot", "shot"}, "\"shot\""},
+                      BadOptions{"ScreenshotPngFolder", {"--screenshot", "png/shot"}, "png/shot"},
+                      BadOptions{"ScreenshotPngInside", {"--screenshot", "s.png.gz"}, "s.png.gz"},
+                      BadOptions{"ScreenshotShort", {"--screenshot", "png"}, "\"png\""}),
     [](const auto& info) { return info.param.name; });
 
 // --- trace lines -------------------------------------------------------------------------
@@ -315,12 +343,19 @@ TEST(Screenshot, PngDecodesToThePaletteColours) {
   EXPECT_EQ(rgb[3], ScaleComponent(7));
 }
 
-TEST(Screenshot, UnwritablePathIsReported) {
+TEST(Screenshot, UnwritablePathIsReportedWithItsReasonOnce) {
   std::string error;
   std::vector<uint8_t> rgb(320 * 200 * 3);
   EXPECT_FALSE(WritePng("/nonexistent/dir/s.png", rgb, 320, 200, error));
-  EXPECT_NE(error.find("/nonexistent/dir/s.png"), std::string::npos) << error;
+  EXPECT_EQ(error, "cannot write \"/nonexistent/dir/s.png\": No such file or directory");
   EXPECT_FALSE(WritePng("/tmp/never.png", rgb, 320, 199, error));
+  EXPECT_NE(error.find("/tmp/never.png"), std::string::npos) << error;
+}
+
+TEST(WriteBytes, UnwritablePathIsReportedWithItsReason) {
+  std::string error;
+  EXPECT_FALSE(WriteBytes("/nonexistent/dir/w.bin", {1, 2, 3}, error));
+  EXPECT_EQ(error, "cannot write \"/nonexistent/dir/w.bin\": No such file or directory");
 }
 
 // --- world capture -----------------------------------------------------------------------

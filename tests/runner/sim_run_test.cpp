@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -320,11 +321,68 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RunnerError{"NeverEnds", "", false, "", "", kExitUsage, "never end"},
                       RunnerError{"NeverEndsWithKeys", "3 72\n4 0x81\n", false, "", "", kExitUsage, "never end"},
                       RunnerError{"BadKeyLine", "0 72\n1 300\n", true, "", "", kExitKeyFile, "keys.txt:2:"},
+                      RunnerError{"KeysGoBack", "0 72\n4 0xC8\n3 1\n", true, "", "", kExitKeyFile,
+                                  "keys.txt:3: frame 3 comes after frame 4 on line 2"},
                       RunnerError{"MissingKeyFile", "-", true, "", "", kExitKeyFile, "missing.txt"},
                       RunnerError{"NoDataFolder", "", true, "/nonexistent/qav", "", kExitNoData, "/nonexistent/qav"},
                       RunnerError{"DumpFolderMissing", "", true, "", "/nonexistent/out", kExitOutput,
                                   "/nonexistent/out/w.bin"}),
     [](const auto& info) { return info.param.name; });
+
+// Each output that cannot be written is one line naming the file and the system's reason once.
+struct OutputError {
+  const char* name;
+  std::string SimOptions::*file;
+  const char* path;
+  const char* message;
+};
+void PrintTo(const OutputError& c, std::ostream* os) { *os << c.name; }
+
+class SimOutputErrors : public SimRun, public ::testing::WithParamInterface<OutputError> {};
+
+TEST_P(SimOutputErrors, GiveTheReasonOnce) {
+  const OutputError& c = GetParam();
+  SimOptions o = WithTrace(2);
+  o.*c.file = c.path;
+  EXPECT_EQ(Run(o).exitCode, kExitOutput);
+  EXPECT_EQ(err.str(), c.message);
+  EXPECT_EQ(Occurrences(err.str(), std::strerror(ENOENT)), 1u) << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimOutputErrors,
+    ::testing::Values(
+        OutputError{"Trace", &SimOptions::traceFile, "/nonexistent/dir/t.jsonl",
+                    "qav9j-sim: cannot create the trace file \"/nonexistent/dir/t.jsonl\": "
+                    "No such file or directory\n"},
+        OutputError{"WorldDump", &SimOptions::dumpFile, "/nonexistent/dir/w.bin",
+                    "qav9j-sim: cannot write \"/nonexistent/dir/w.bin\": "
+                    "No such file or directory\n"},
+        OutputError{"Screenshot", &SimOptions::screenshotFile, "/nonexistent/dir/s.png",
+                    "qav9j-sim: cannot write \"/nonexistent/dir/s.png\": "
+                    "No such file or directory\n"}),
+    [](const auto& info) { return info.param.name; });
+
+// With the trace on standard output, the game's own text must not mix into it.
+TEST_F(SimRun, TraceToStandardOutputAloneThere) {
+  SimOptions o = WithTrace(5);
+  o.keysFile = Keys("1 72\n3 0xC8\n");
+  ASSERT_EQ(Run(o).exitCode, 0) << err.str();
+  const std::string trace = ReadAll(work / "trace.jsonl");
+  const std::string console = out.str();
+  ASSERT_EQ(console.rfind("Free memory now: ", 0), 0u) << console;
+
+  const fs::path start = fs::current_path();
+  fs::current_path(work.path());
+  o.traceFile = "-";
+  const int code = Run(o).exitCode;
+  fs::current_path(start);
+  ASSERT_EQ(code, 0) << err.str();
+  EXPECT_EQ(out.str(), trace);
+  EXPECT_EQ(err.str(), console);
+  EXPECT_FALSE(fs::exists(work / "-"));
+  EXPECT_FALSE(fs::exists(data / "-"));
+}
 
 TEST_F(SimRun, RefusedRunWritesNothing) {
   SimOptions o = WithTrace(1);

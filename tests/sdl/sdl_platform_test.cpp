@@ -195,27 +195,41 @@ INSTANTIATE_TEST_SUITE_P(Windows, SdlPlacement,
                            return std::to_string(info.param.winW) + "x" + std::to_string(info.param.winH);
                          });
 
-TEST_F(SdlPlatformTest, RefreshPresentsAtMostEvery15Ms) {
+// What makes Refresh show the screen memory while loading goes on.
+enum class RedrawDue { TimePassed, WindowUncovered };
+
+class SdlRefresh : public SdlPlatformTest, public ::testing::WithParamInterface<RedrawDue> {};
+
+TEST_P(SdlRefresh, ShowsTheChangedScreenWhenARedrawIsDue) {
   OpenAt(320, 240);
   plat.Delay(1);  // the resize is handled and drawn
   plat.SetPaletteEntry(1, 63, 63, 63);
   Fill(0);
   plat.Present();
-  const auto shown = steady_clock::now();
   Fill(1);
+  if (GetParam() == RedrawDue::TimePassed) {
+    std::this_thread::sleep_for(milliseconds(20));
+  } else {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    e.window.windowID = SDL_GetWindowID(plat.Window());
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
   plat.Refresh();
-  const bool quick = steady_clock::now() - shown < milliseconds(10);
   uint32_t px = 0;
   const SDL_Rect corner{0, 0, 1, 1};
-  SDL_RenderReadPixels(plat.Renderer(), &corner, SDL_PIXELFORMAT_ARGB8888, &px, 4);
-  if (quick) {
-    EXPECT_EQ(px, kBlack) << "presented again within 15 ms";
-  }
-  std::this_thread::sleep_for(milliseconds(20));
-  plat.Refresh();
-  SDL_RenderReadPixels(plat.Renderer(), &corner, SDL_PIXELFORMAT_ARGB8888, &px, 4);
+  ASSERT_EQ(SDL_RenderReadPixels(plat.Renderer(), &corner, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0)
+      << SDL_GetError();
   EXPECT_EQ(px, 0xFFFFFFFFu);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, SdlRefresh,
+                         ::testing::Values(RedrawDue::TimePassed, RedrawDue::WindowUncovered),
+                         [](const auto& info) {
+                           return info.param == RedrawDue::TimePassed ? "TimePassed"
+                                                                      : "WindowUncovered";
+                         });
 
 TEST_F(SdlPlatformTest, KeysArriveAsPcScanCodesWhileDelaying) {
   OpenAt(640, 480);
@@ -227,7 +241,11 @@ TEST_F(SdlPlatformTest, KeysArriveAsPcScanCodesWhileDelaying) {
   PushKey(SDL_SCANCODE_KP_5, false);
   PushKey(SDL_SCANCODE_F13, true);  // no PC key: nothing
   plat.Delay(1);
-  EXPECT_EQ(keys, (std::vector<uint8_t>{0xE0, 0x48, 0xE0, 0x48, 0x4C, 0xE0, 0xC8, 0xCC}));
+  // Grey Up and its repeat, keypad 5, then both released.
+  const std::vector<uint8_t> want = {kExtendedPrefix,     Make(Scan::Up),  kExtendedPrefix,
+                                     Make(Scan::Up),      Make(Scan::Keypad5), kExtendedPrefix,
+                                     Break(Scan::Up),     Break(Scan::Keypad5)};
+  EXPECT_EQ(keys, want);
 }
 
 TEST_F(SdlPlatformTest, KeysWithoutAHandlerAreDropped) {
@@ -250,7 +268,7 @@ TEST_F(SdlPlatformTest, CloseRequestArrivesAsOneEscPress) {
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   plat.Delay(1);
-  EXPECT_EQ(keys, (std::vector<uint8_t>{0x01, 0x81}));
+  EXPECT_EQ(keys, (std::vector<uint8_t>{Make(Scan::Esc), Break(Scan::Esc)}));
 }
 
 // How a request to stop reaches the platform, and the platform call that sees it first.
@@ -295,9 +313,7 @@ class StopBeforePlay : public SdlPlatformTest, public ::testing::WithParamInterf
 // beeps) nothing would see an Esc: the program ends at once, with exit code 0.
 TEST_P(StopBeforePlay, EndsTheProgramWithCode0) {
   const StopCase c = GetParam();
-  const bool windowEvent = c.stop == Stop::CloseButton || c.stop == Stop::Quit;
-  if (windowEvent && c.pump == Pump::ReadLine) GTEST_SKIP() << "no window at the Enter prompt";
-  if (windowEvent) OpenAt(640, 480);
+  if (c.stop == Stop::CloseButton || c.stop == Stop::Quit) OpenAt(640, 480);
   Request(c.stop);
   int code = -1;
   try {

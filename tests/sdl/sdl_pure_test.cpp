@@ -1,4 +1,4 @@
-// The backend's pure parts: the key table, the palette scale, the letterbox and the tone.
+// The backend's pure parts: the key table, the palette's colours, the letterbox and the tone.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -17,6 +17,15 @@ struct KeyCase {
   std::vector<uint8_t> make;
   std::vector<uint8_t> brk;
 };
+
+// A key of the main block or the keypad: its own code going down and coming up.
+KeyCase Plain(SDL_Scancode sc, Scan key) { return {sc, {Make(key)}, {Break(key)}}; }
+// A grey key added beside an older one: the prefix first, then the older key's code.
+KeyCase Grey(SDL_Scancode sc, Scan key) {
+  return {sc, {kExtendedPrefix, Make(key)}, {kExtendedPrefix, Break(key)}};
+}
+// No key of a PC keyboard: nothing is sent.
+KeyCase NoPcKey(SDL_Scancode sc) { return {sc, {}, {}}; }
 
 std::vector<uint8_t> Bytes(SDL_Scancode sc, bool down) {
   uint8_t out[2] = {0, 0};
@@ -38,52 +47,47 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, PcKeyTable,
     ::testing::Values(
         // Letters, digits and the keys the game reads.
-        KeyCase{SDL_SCANCODE_A, {0x1E}, {0x9E}}, KeyCase{SDL_SCANCODE_Q, {0x10}, {0x90}},
-        KeyCase{SDL_SCANCODE_P, {0x19}, {0x99}}, KeyCase{SDL_SCANCODE_L, {0x26}, {0xA6}},
-        KeyCase{SDL_SCANCODE_Z, {0x2C}, {0xAC}}, KeyCase{SDL_SCANCODE_X, {0x2D}, {0xAD}},
-        KeyCase{SDL_SCANCODE_C, {0x2E}, {0xAE}}, KeyCase{SDL_SCANCODE_B, {0x30}, {0xB0}},
-        KeyCase{SDL_SCANCODE_M, {0x32}, {0xB2}}, KeyCase{SDL_SCANCODE_D, {0x20}, {0xA0}},
-        KeyCase{SDL_SCANCODE_F, {0x21}, {0xA1}}, KeyCase{SDL_SCANCODE_G, {0x22}, {0xA2}},
-        KeyCase{SDL_SCANCODE_1, {0x02}, {0x82}}, KeyCase{SDL_SCANCODE_9, {0x0A}, {0x8A}},
-        KeyCase{SDL_SCANCODE_0, {0x0B}, {0x8B}}, KeyCase{SDL_SCANCODE_ESCAPE, {0x01}, {0x81}},
-        KeyCase{SDL_SCANCODE_RETURN, {0x1C}, {0x9C}}, KeyCase{SDL_SCANCODE_SPACE, {0x39}, {0xB9}},
-        KeyCase{SDL_SCANCODE_TAB, {0x0F}, {0x8F}}, KeyCase{SDL_SCANCODE_BACKSPACE, {0x0E}, {0x8E}},
-        KeyCase{SDL_SCANCODE_COMMA, {0x33}, {0xB3}}, KeyCase{SDL_SCANCODE_PERIOD, {0x34}, {0xB4}},
-        KeyCase{SDL_SCANCODE_SLASH, {0x35}, {0xB5}}, KeyCase{SDL_SCANCODE_GRAVE, {0x29}, {0xA9}},
-        KeyCase{SDL_SCANCODE_LSHIFT, {0x2A}, {0xAA}}, KeyCase{SDL_SCANCODE_RSHIFT, {0x36}, {0xB6}},
-        KeyCase{SDL_SCANCODE_LCTRL, {0x1D}, {0x9D}}, KeyCase{SDL_SCANCODE_LALT, {0x38}, {0xB8}},
+        Plain(SDL_SCANCODE_A, Scan::A), Plain(SDL_SCANCODE_Q, Scan::Q),
+        Plain(SDL_SCANCODE_P, Scan::P), Plain(SDL_SCANCODE_L, Scan::L),
+        Plain(SDL_SCANCODE_Z, Scan::Z), Plain(SDL_SCANCODE_X, Scan::X),
+        Plain(SDL_SCANCODE_C, Scan::C), Plain(SDL_SCANCODE_B, Scan::B),
+        Plain(SDL_SCANCODE_M, Scan::M), Plain(SDL_SCANCODE_D, Scan::D),
+        Plain(SDL_SCANCODE_F, Scan::F), Plain(SDL_SCANCODE_G, Scan::G),
+        Plain(SDL_SCANCODE_1, Scan::Digit1), Plain(SDL_SCANCODE_9, Scan::Digit9),
+        Plain(SDL_SCANCODE_0, Scan::Digit0), Plain(SDL_SCANCODE_ESCAPE, Scan::Esc),
+        Plain(SDL_SCANCODE_RETURN, Scan::Enter), Plain(SDL_SCANCODE_SPACE, Scan::Space),
+        Plain(SDL_SCANCODE_TAB, Scan::Tab), Plain(SDL_SCANCODE_BACKSPACE, Scan::Backspace),
+        Plain(SDL_SCANCODE_COMMA, Scan::Comma), Plain(SDL_SCANCODE_PERIOD, Scan::FullStop),
+        Plain(SDL_SCANCODE_SLASH, Scan::Slash), Plain(SDL_SCANCODE_GRAVE, Scan::Grave),
+        Plain(SDL_SCANCODE_LSHIFT, Scan::LeftShift), Plain(SDL_SCANCODE_RSHIFT, Scan::RightShift),
+        Plain(SDL_SCANCODE_LCTRL, Scan::Ctrl), Plain(SDL_SCANCODE_LALT, Scan::Alt),
         // Function keys: F11 and F12 came later and sit apart.
-        KeyCase{SDL_SCANCODE_F1, {0x3B}, {0xBB}}, KeyCase{SDL_SCANCODE_F10, {0x44}, {0xC4}},
-        KeyCase{SDL_SCANCODE_F11, {0x57}, {0xD7}}, KeyCase{SDL_SCANCODE_F12, {0x58}, {0xD8}},
+        Plain(SDL_SCANCODE_F1, Scan::F1), Plain(SDL_SCANCODE_F10, Scan::F10),
+        Plain(SDL_SCANCODE_F11, Scan::F11), Plain(SDL_SCANCODE_F12, Scan::F12),
         // The keypad sends its own codes, whatever NumLock says.
-        KeyCase{SDL_SCANCODE_KP_5, {0x4C}, {0xCC}}, KeyCase{SDL_SCANCODE_KP_8, {0x48}, {0xC8}},
-        KeyCase{SDL_SCANCODE_KP_4, {0x4B}, {0xCB}}, KeyCase{SDL_SCANCODE_KP_7, {0x47}, {0xC7}},
-        KeyCase{SDL_SCANCODE_KP_9, {0x49}, {0xC9}}, KeyCase{SDL_SCANCODE_KP_0, {0x52}, {0xD2}},
-        KeyCase{SDL_SCANCODE_KP_PERIOD, {0x53}, {0xD3}}, KeyCase{SDL_SCANCODE_KP_PLUS, {0x4E}, {0xCE}},
-        // Grey keys: 0xE0 first on press and on release.
-        KeyCase{SDL_SCANCODE_UP, {0xE0, 0x48}, {0xE0, 0xC8}},
-        KeyCase{SDL_SCANCODE_DOWN, {0xE0, 0x50}, {0xE0, 0xD0}},
-        KeyCase{SDL_SCANCODE_LEFT, {0xE0, 0x4B}, {0xE0, 0xCB}},
-        KeyCase{SDL_SCANCODE_RIGHT, {0xE0, 0x4D}, {0xE0, 0xCD}},
-        KeyCase{SDL_SCANCODE_HOME, {0xE0, 0x47}, {0xE0, 0xC7}},
-        KeyCase{SDL_SCANCODE_END, {0xE0, 0x4F}, {0xE0, 0xCF}},
-        KeyCase{SDL_SCANCODE_PAGEUP, {0xE0, 0x49}, {0xE0, 0xC9}},
-        KeyCase{SDL_SCANCODE_PAGEDOWN, {0xE0, 0x51}, {0xE0, 0xD1}},
-        KeyCase{SDL_SCANCODE_INSERT, {0xE0, 0x52}, {0xE0, 0xD2}},
-        KeyCase{SDL_SCANCODE_DELETE, {0xE0, 0x53}, {0xE0, 0xD3}},
-        KeyCase{SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C}, {0xE0, 0x9C}},
-        KeyCase{SDL_SCANCODE_KP_DIVIDE, {0xE0, 0x35}, {0xE0, 0xB5}},
-        KeyCase{SDL_SCANCODE_RCTRL, {0xE0, 0x1D}, {0xE0, 0x9D}},
-        KeyCase{SDL_SCANCODE_RALT, {0xE0, 0x38}, {0xE0, 0xB8}},
+        Plain(SDL_SCANCODE_KP_5, Scan::Keypad5), Plain(SDL_SCANCODE_KP_8, Scan::Keypad8),
+        Plain(SDL_SCANCODE_KP_4, Scan::Keypad4), Plain(SDL_SCANCODE_KP_7, Scan::Keypad7),
+        Plain(SDL_SCANCODE_KP_9, Scan::Keypad9), Plain(SDL_SCANCODE_KP_0, Scan::Keypad0),
+        Plain(SDL_SCANCODE_KP_PERIOD, Scan::KeypadPoint),
+        Plain(SDL_SCANCODE_KP_PLUS, Scan::KeypadPlus),
+        // Grey keys: the keypad's codes, or the main block's, after the prefix.
+        Grey(SDL_SCANCODE_UP, Scan::Up), Grey(SDL_SCANCODE_DOWN, Scan::Down),
+        Grey(SDL_SCANCODE_LEFT, Scan::Left), Grey(SDL_SCANCODE_RIGHT, Scan::Right),
+        Grey(SDL_SCANCODE_HOME, Scan::Home), Grey(SDL_SCANCODE_END, Scan::End),
+        Grey(SDL_SCANCODE_PAGEUP, Scan::PageUp), Grey(SDL_SCANCODE_PAGEDOWN, Scan::PageDown),
+        Grey(SDL_SCANCODE_INSERT, Scan::Insert), Grey(SDL_SCANCODE_DELETE, Scan::Delete),
+        Grey(SDL_SCANCODE_KP_ENTER, Scan::Enter), Grey(SDL_SCANCODE_KP_DIVIDE, Scan::Slash),
+        Grey(SDL_SCANCODE_RCTRL, Scan::Ctrl), Grey(SDL_SCANCODE_RALT, Scan::Alt),
         // Keys a PC keyboard does not have send nothing.
-        KeyCase{SDL_SCANCODE_UNKNOWN, {}, {}}, KeyCase{SDL_SCANCODE_F13, {}, {}},
-        KeyCase{SDL_SCANCODE_AUDIOPLAY, {}, {}}),
+        NoPcKey(SDL_SCANCODE_UNKNOWN), NoPcKey(SDL_SCANCODE_F13),
+        NoPcKey(SDL_SCANCODE_AUDIOPLAY)),
     [](const auto& info) {
       std::string name;
       for (char ch : std::string(SDL_GetScancodeName(info.param.sc))) {
         if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
       }
-      return name + "_" + std::to_string(static_cast<int>(info.param.sc));  // "Keypad ." and "." keep apart
+      // "Keypad ." and "." keep apart
+      return name + "_" + std::to_string(static_cast<int>(info.param.sc));
     });
 
 // Every letter has a code of its own, below the extended range.
@@ -93,22 +97,10 @@ TEST(PcKeys, LettersAreDistinctMakeCodes) {
     PcKey k = PcKeyFor(static_cast<SDL_Scancode>(sc));
     ASSERT_TRUE(k.known);
     ASSERT_GT(Make(k.code), 0);
-    ASSERT_LT(Make(k.code), 0x80);
+    ASSERT_LT(Make(k.code), kBreakBit);
     EXPECT_FALSE(k.extended);
     EXPECT_FALSE(used[Make(k.code)]) << SDL_GetScancodeName(static_cast<SDL_Scancode>(sc));
     used[Make(k.code)] = true;
-  }
-}
-
-TEST(Palette, SixBitComponentsFillTheEightBitRange) {
-  const std::pair<uint8_t, uint8_t> cases[] = {{0, 0}, {1, 4}, {16, 65}, {32, 130}, {62, 251}, {63, 255}};
-  for (auto [v6, v8] : cases) EXPECT_EQ(ScaleComponent(v6), v8) << int(v6);
-  // Close to v * 255 / 63 everywhere and never falling.
-  for (int v = 0; v < 64; ++v) {
-    EXPECT_NEAR(ScaleComponent(static_cast<uint8_t>(v)), v * 255.0 / 63.0, 1.0) << v;
-    if (v > 0) {
-      EXPECT_GT(ScaleComponent(static_cast<uint8_t>(v)), ScaleComponent(static_cast<uint8_t>(v - 1)));
-    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Picture files and run-length sprites: record size, loading, encoding, drawing, releasing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,13 +102,11 @@ class Rle : public ::testing::Test {
     return block;
   }
   static std::vector<uint8_t> Block(const std::vector<uint8_t>& codes) {
-    std::vector<uint8_t> b(10, 0);
-    const size_t total = codes.size() + 12;  // the codes, then the end code and the spare byte
-    b[0] = static_cast<uint8_t>(total & 0xFF);
-    b[1] = static_cast<uint8_t>(total >> 8);
-    b.insert(b.end(), codes.begin(), codes.end());
-    b.push_back(0);
-    b.push_back(0);
+    // A 10-byte header, the codes, then the end code and the spare byte: made at its full size.
+    std::vector<uint8_t> b(10 + codes.size() + 2, 0);
+    b[0] = static_cast<uint8_t>(b.size() & 0xFF);
+    b[1] = static_cast<uint8_t>(b.size() >> 8);
+    std::copy(codes.begin(), codes.end(), b.begin() + 10);
     return b;
   }
 

@@ -7,6 +7,7 @@
 
 #include "main.h"
 #include "platform_headless.h"
+#include "scancodes.h"
 #include "test_data.h"
 
 namespace qav {
@@ -17,8 +18,8 @@ class EscAfter : public FrameObserver {
   EscAfter(HeadlessPlatform& p, uint32_t frame) : p_(p), frame_(frame) {}
   void FrameStart(Game&, uint32_t frame) override {
     if (frame == frame_) {
-      p_.SendKey(1);     // Esc down
-      p_.SendKey(0x81);  // and up
+      p_.SendKey(Make(Scan::Esc));
+      p_.SendKey(Break(Scan::Esc));
     }
   }
   void FrameShown(Game&, uint32_t) override {}

@@ -2,7 +2,10 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace qav {
 
@@ -19,10 +22,29 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int widt
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) return true;
-  // libpng's message already holds the system's reason when a file step failed.
-  error = "cannot write \"" + path + "\": " + image.message;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    error = "cannot write \"" + path + "\": " + std::strerror(errno);
+    return false;
+  }
+  // When the system refuses a write libpng says only "Write Error"; the system's reason is told.
+  errno = 0;
+  bool ok = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0 &&
+            std::fflush(file) == 0;
+  int reason = std::ferror(file) ? errno : 0;
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    reason = errno;
+  }
+  if (ok) return true;
+  error = "cannot write \"" + path +
+          "\": " + (reason != 0 ? std::strerror(reason) : std::string(image.message));
   png_image_free(&image);
+  // No half picture is left behind; a device or a link named as the file stays.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) {
+    std::filesystem::remove(path, ec);
+  }
   return false;
 }
 

@@ -8,7 +8,8 @@
 namespace qav {
 
 // Writes `rgb` (width x height triples, row by row from the top) as a PNG at `path`.
-// Returns false with `error` naming the file and the reason when it cannot.
+// Returns false with `error` naming the file and the reason when it cannot; a regular file it
+// began is removed.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
               std::string& error);
 

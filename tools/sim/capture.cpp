@@ -1,5 +1,6 @@
 #include "capture.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 
@@ -26,12 +27,15 @@ std::vector<uint8_t> ScreenToRgb(const uint8_t* screen, const std::array<uint8_t
   return rgb;
 }
 
+std::string SystemReason(int e) { return e != 0 ? std::strerror(e) : "input/output error"; }
+
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (out) out.close();
   if (!out) {
-    error = "cannot write \"" + path + "\"";
+    error = "cannot write \"" + path + "\": " + SystemReason(errno);
     return false;
   }
   return true;

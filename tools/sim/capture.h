@@ -23,7 +23,10 @@ std::vector<uint8_t> CaptureWorld(const Game& g);
 // The first 64000 bytes of `screen` through `palette` (6-bit components) as RGB triples.
 std::vector<uint8_t> ScreenToRgb(const uint8_t* screen, const std::array<uint8_t, 768>& palette);
 
-// Writes `bytes` to a file; false with `error` set when it cannot.
+// The system's words for error number `e` (from errno), for messages that give the reason.
+std::string SystemReason(int e);
+
+// Writes `bytes` to a file; false with `error` naming the file and the reason when it cannot.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace qav::sim

@@ -1,6 +1,5 @@
 #include "key_file.h"
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -38,7 +37,7 @@ bool ParseNumber(const std::string& t, uint64_t max, bool hexAllowed, uint64_t& 
 std::vector<KeyEvent> ParseKeys(std::istream& in, const std::string& name) {
   std::vector<KeyEvent> events;
   std::string line;
-  int number = 0;
+  int number = 0, lastLine = 0;
   while (std::getline(in, line)) {
     ++number;
     auto hash = line.find('#');
@@ -58,11 +57,16 @@ std::vector<KeyEvent> ParseKeys(std::istream& in, const std::string& name) {
     if (!ParseNumber(tokens[1], 0xFF, true, byte)) {
       throw fail("byte \"" + tokens[1] + "\" is not a byte (0 to 255, or 0x00 to 0xFF)");
     }
+    // A frame out of order is more likely a slip than a wish; sorting would hide it.
+    if (!events.empty() && frame < events.back().frame) {
+      throw fail("frame " + std::to_string(frame) + " comes after frame " +
+                 std::to_string(events.back().frame) + " on line " + std::to_string(lastLine) +
+                 "; frames must not go backwards");
+    }
     events.push_back({static_cast<uint32_t>(frame), static_cast<uint8_t>(byte)});
+    lastLine = number;
   }
   if (in.bad()) throw KeyFileError(name + ": read error", 0);
-  std::stable_sort(events.begin(), events.end(),
-                   [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
   return events;
 }
 

@@ -26,7 +26,8 @@ class KeyFileError : public std::runtime_error {
   int line_;
 };
 
-// The events in frame order; events of one frame keep their order in the file.
+// The events in the file's order. Frames never go backwards: a line whose frame is smaller
+// than the line before is a KeyFileError; lines of one frame are sent in the file's order.
 std::vector<KeyEvent> ParseKeys(std::istream& in, const std::string& name);
 std::vector<KeyEvent> LoadKeyFile(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include "sim_options.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace qav::sim {
@@ -14,6 +15,17 @@ uint32_t ParseFrameCount(const std::string& text) {
   if (n == 0) throw UsageError("--frames must be at least 1 (the game always runs one frame)");
   if (n > 0xFFFFFFFFull) throw UsageError("--frames " + text + " is too large");
   return static_cast<uint32_t>(n);
+}
+
+// The screenshot is always a PNG; a name that says otherwise is a slip.
+std::string PngFileName(const std::string& name) {
+  std::string end = name.substr(name.size() < 4 ? 0 : name.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (end != ".png") {
+    throw UsageError("--screenshot writes a PNG: its file name must end in .png, not \"" + name +
+                     "\"");
+  }
+  return name;
 }
 
 }  // namespace
@@ -50,7 +62,7 @@ SimOptions ParseOptions(const std::vector<std::string>& args) {
       case 3: o.keysFile = v; break;
       case 4: o.traceFile = v; break;
       case 5: o.dumpFile = v; break;
-      default: o.screenshotFile = v; break;
+      default: o.screenshotFile = PngFileName(v); break;
     }
   }
   return o;
@@ -65,10 +77,13 @@ const char* UsageText() {
          "                      without it the seed comes from the time of day\n"
          "  --frames N          stop after N frames (frames count from 0)\n"
          "  --keys FILE         lines \"FRAME BYTE\": scan-code bytes sent just before that\n"
-         "                      frame's keys are processed; BYTE decimal or 0x hex; '#' comments\n"
-         "  --trace FILE        one JSON line of game state per frame\n"
+         "                      frame's keys are processed; BYTE decimal or 0x hex; '#' comments;\n"
+         "                      frames never go backwards; one frame's bytes go in file order\n"
+         "  --trace FILE        one JSON line of game state per frame; with FILE \"-\" the trace\n"
+         "                      goes to standard output and the game's own text to standard error\n"
          "  --dump-world FILE   the 200 world rows of 2599 bytes after the last frame\n"
-         "  --screenshot FILE   the screen after the last frame as a 320x200 PNG\n"
+         "  --screenshot FILE   the screen after the last frame as a 320x200 PNG; the name\n"
+         "                      must end in .png\n"
          "Without --frames the keys must contain Esc (byte 1), or the run would never end.\n"
          "Exit code: the game's; 64 bad command line, 65 bad key file, 66 data folder\n"
          "not found, 74 an output file could not be written.\n";

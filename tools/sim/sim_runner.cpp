@@ -28,13 +28,20 @@ void SimPlatform::WriteError(const std::string& text) {
 TimeOfDay SimPlatform::Now() { return LocalTimeOfDay(); }
 
 void SimObserver::FrameStart(Game&, uint32_t frame) {
-  // Events of frames already past (none when sorted) are dropped.
+  // Events of frames already past (none from a key file: its frames never go back) are dropped.
   while (next_ < events_.size() && events_[next_].frame < frame) ++next_;
   while (next_ < events_.size() && events_[next_].frame == frame) plat_.SendKey(events_[next_++].byte);
 }
 
 void SimObserver::FrameShown(Game& g, uint32_t frame) {
-  if (trace_) *trace_ << TraceLine(g, frame) << '\n';
+  if (trace_) {
+    // The reason is kept now: the rest of the run may change errno.
+    const bool wasGood = trace_->good();
+    errno = 0;
+    *trace_ << TraceLine(g, frame) << '\n';
+    if (flushEachLine_) trace_->flush();
+    if (wasGood && !*trace_) traceErrno_ = errno;
+  }
   if (frames_ && frame + 1 >= *frames_) g.AbortFlag = true;
   if (!g.AbortFlag) return;
   // The loop ends after this frame's wait, which changes neither the world nor the screen.
@@ -92,10 +99,19 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   // Output paths are named from the folder the runner was started in.
   const std::string dumpPath = Absolute(options.dumpFile);
   const std::string shotPath = Absolute(options.screenshotFile);
-  std::ofstream trace;
-  if (!options.traceFile.empty()) {
-    trace.open(options.traceFile, std::ios::binary | std::ios::trunc);
-    if (!trace) return fail(kExitOutput, "cannot create the trace file \"" + options.traceFile + "\"");
+  // "-" is standard output, which the trace then has to itself.
+  const bool traceToOut = options.traceFile == "-";
+  const std::string traceName =
+      traceToOut ? "the trace to standard output" : "the trace file \"" + options.traceFile + "\"";
+  std::ofstream traceFile;
+  std::ostream* trace = traceToOut ? &out : nullptr;
+  if (!traceToOut && !options.traceFile.empty()) {
+    errno = 0;
+    traceFile.open(options.traceFile, std::ios::binary | std::ios::trunc);
+    if (!traceFile) {
+      return fail(kExitOutput, "cannot create " + traceName + ": " + SystemReason(errno));
+    }
+    trace = &traceFile;
   }
 
   CwdGuard cwd;
@@ -103,11 +119,11 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     return fail(kExitNoData, "cannot enter the data folder \"" + options.dataDir + "\": " + std::strerror(errno));
   }
 
-  auto plat = std::make_unique<SimPlatform>(out, err);
+  auto plat = std::make_unique<SimPlatform>(traceToOut ? err : out, err);
   if (options.seed) plat->SetArgs({*options.seed});
   plat->QueueInput("");  // Enter at the start-up prompt
   auto game = std::make_unique<Game>(*plat);
-  SimObserver observer(*plat, std::move(events), options.frames, trace.is_open() ? &trace : nullptr);
+  SimObserver observer(*plat, std::move(events), options.frames, trace, traceToOut);
   game->observer = &observer;
 
   result.exitCode = RunGame(*game);
@@ -121,9 +137,15 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     err << "qav9j-sim: " << message << "\n";
     if (result.exitCode == 0) result.exitCode = kExitOutput;
   };
-  if (trace.is_open()) {
-    trace.close();
-    if (!trace) outputFailed("cannot write the trace file \"" + options.traceFile + "\"");
+  if (trace) {
+    errno = 0;
+    if (traceToOut) {
+      out.flush();
+    } else {
+      traceFile.close();
+    }
+    const int reason = observer.TraceErrno() != 0 ? observer.TraceErrno() : errno;
+    if (!*trace) outputFailed("cannot write " + traceName + ": " + SystemReason(reason));
   }
   if ((!dumpPath.empty() || !shotPath.empty()) && !result.captured) {
     err << "qav9j-sim: the run stopped before its last frame was shown; no world dump or screenshot written\n";

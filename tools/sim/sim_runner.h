@@ -36,16 +36,24 @@ class SimPlatform : public HeadlessPlatform {
   std::ostream& err_;
 };
 
-// Feeds the key events and writes the trace; keeps the last frame.
+// Feeds the key events and writes the trace; keeps the last frame. With `flushEachLine` every
+// trace line is flushed as it is written (standard output: read while the run goes on, and a
+// failure seen where it happens).
 class SimObserver : public FrameObserver {
  public:
   SimObserver(HeadlessPlatform& plat, std::vector<KeyEvent> events, std::optional<uint32_t> frames,
-              std::ostream* trace)
-      : plat_(plat), events_(std::move(events)), frames_(frames), trace_(trace) {}
+              std::ostream* trace, bool flushEachLine = false)
+      : plat_(plat),
+        events_(std::move(events)),
+        frames_(frames),
+        trace_(trace),
+        flushEachLine_(flushEachLine) {}
   void FrameStart(Game& g, uint32_t frame) override;
   void FrameShown(Game& g, uint32_t frame) override;
 
   bool Captured() const { return captured_; }
+  // errno when the trace first failed to take a line; 0 while it has taken them all.
+  int TraceErrno() const { return traceErrno_; }
   const std::vector<uint8_t>& World() const { return world_; }
   const std::vector<uint8_t>& Screen() const { return screen_; }
   const std::array<uint8_t, 768>& Palette() const { return palette_; }
@@ -56,6 +64,8 @@ class SimObserver : public FrameObserver {
   size_t next_ = 0;
   std::optional<uint32_t> frames_;
   std::ostream* trace_;
+  bool flushEachLine_;
+  int traceErrno_ = 0;
   bool captured_ = false;
   std::vector<uint8_t> world_, screen_;
   std::array<uint8_t, 768> palette_{};
@@ -70,7 +80,8 @@ struct SimResult {
   std::array<uint8_t, 768> palette{};
 };
 
-// One run; messages of the runner go to `err` prefixed with the program's name.
+// One run; messages of the runner go to `err` prefixed with the program's name. The game's
+// console text goes to `out`, or to `err` when the trace goes to `out` (trace file "-").
 SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err);
 
 // The program: parses `args` (after the program's name) and runs.
