@@ -76,12 +76,9 @@ void ProcessKeys(Game& g) {
   if (held(Scan::X)) d.Thrust(THRUSTPOWER);
   if (held(Scan::C) || held(Scan::Space)) d.Shoot(g);
   if (fresh(Scan::B)) d.DropBomb(g);
-  if (held(Scan::Comma)) {  // the nose rises whichever way the aircraft faces
-    if (d.Direction == RLDIR::Right) d.GoLeft(g); else d.GoRight(g);
-  }
-  if (held(Scan::Slash)) {  // the nose drops
-    if (d.Direction == RLDIR::Right) d.GoRight(g); else d.GoLeft(g);
-  }
+  // Comma lifts the nose and slash drops it, whichever way the aircraft faces.
+  if (held(Scan::Comma)) d.Direction == RLDIR::Right ? d.GoLeft(g) : d.GoRight(g);
+  if (held(Scan::Slash)) d.Direction == RLDIR::Right ? d.GoRight(g) : d.GoLeft(g);
   if (held(Scan::A)) {
     for (int i = 1; i <= g.UsedBuildings; ++i) g.Building[i].Kind = tBuildingKind::Petrol;
   }

@@ -10,6 +10,8 @@ namespace qav {
 constexpr uint8_t kBreakBit = 0x80;
 constexpr uint8_t kExtendedPrefix = 0xE0;
 
+// One row of the keyboard a line.
+// clang-format off
 enum class Scan : uint8_t {
   Esc = 0x01,
   Digit1 = 0x02, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9, Digit0,
@@ -28,6 +30,7 @@ enum class Scan : uint8_t {
   IsoBackslash = 0x56, F11, F12,
   LeftWindows = 0x5B, RightWindows, Menu,
 };
+// clang-format on
 
 // The byte a key sends going down, and coming up.
 constexpr uint8_t Make(Scan key) { return static_cast<uint8_t>(key); }

@@ -161,7 +161,8 @@ double PolyBlep(double t, double dt) {
 }  // namespace
 
 void SquareTone::Fill(float* out, int samples) {
-  const float fade = 1.0f / (0.002f * static_cast<float>(rate_));  // about 2 ms to full or to silence
+  // About 2 ms to full or to silence.
+  const float fade = 1.0f / (0.002f * static_cast<float>(rate_));
   for (int i = 0; i < samples; ++i) {
     if (hz_ != 0) playingHz_ = hz_;
     float target = hz_ != 0 ? 1.0f : 0.0f;
