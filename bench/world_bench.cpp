@@ -76,7 +76,8 @@ struct SpriteGame {
     pic[0] = 19;
     pic[2] = 19;
     for (int y = 0; y < 24; ++y)
-      for (int x = 0; x < 20; ++x) pic[4 + y * 20 + x] = (x < 2 || x > 17 || y < 2 || y > 21) ? 0 : uint8_t(x + y);
+      for (int x = 0; x < 20; ++x)
+        pic[4 + y * 20 + x] = (x < 2 || x > 17 || y < 2 || y > 21) ? 0 : uint8_t(x + y);
     EncodeRLE(g, pic, 482);
   }
   ~SpriteGame() {

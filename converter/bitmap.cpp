@@ -1,12 +1,12 @@
 #include "bitmap.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace dromland2 {
 
@@ -53,15 +53,18 @@ void CheckBitmapSize(const std::string& path) {
   }
   const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
   if (width > kMaxPictureSide || height > kMaxPictureSide) {
-    FailLoad(path, "the picture is " + size + ", more than " + std::to_string(kMaxPictureSide) + " on a side");
+    FailLoad(path, "the picture is " + size + ", more than " + std::to_string(kMaxPictureSide) +
+                       " on a side");
   }
   if (width > 0 && width * height > kMaxPicturePixels) {
-    FailLoad(path, "the picture is " + size + ", more than " + std::to_string(kMaxPicturePixels) + " in all");
+    FailLoad(path, "the picture is " + size + ", more than " + std::to_string(kMaxPicturePixels) +
+                       " in all");
   }
   // Uncompressed rows (plain or with bit fields) have a known size; the file must hold them,
   // the last one without its padding.
   const bool plain = compression == 0 || compression == 3 || compression == 6;
-  const bool knownBits = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+  const bool knownBits =
+      bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
   if (plain && knownBits && width > 0 && height > 0) {
     const int64_t rowBytes = (width * bits + 31) / 32 * 4;
     const int64_t need = rowBytes * (height - 1) + (width * bits + 7) / 8;
@@ -79,7 +82,8 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 class SurfacePicture : public Picture {
  public:
   explicit SurfacePicture(SurfacePtr surface) : surface_(std::move(surface)) {
-    Attach(surface_->w, surface_->h, static_cast<const uint32_t*>(surface_->pixels), surface_->pitch / 4);
+    Attach(surface_->w, surface_->h, static_cast<const uint32_t*>(surface_->pixels),
+           surface_->pitch / 4);
   }
 
  private:

@@ -37,7 +37,8 @@ class TForm1::ProgressReporter : public Reporter {
   void ProgressPosition(int32_t position) override {
     bar_->value(static_cast<float>(position));
     const float span = bar_->maximum() - bar_->minimum();
-    const int filled = span > 0 ? static_cast<int>(bar_->w() * (position - bar_->minimum()) / span) : 0;
+    const int filled =
+        span > 0 ? static_cast<int>(bar_->w() * (position - bar_->minimum()) / span) : 0;
     if (filled != shown_) {
       shown_ = filled;
       Fl::check();

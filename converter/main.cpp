@@ -24,7 +24,8 @@ void Usage(std::ostream& out) {
          "Converts a landscape picture (a Windows bitmap, one pixel per world column\n"
          "and row: black sky, blue water, any other colour land) into a landscape file.\n"
          "The window starts with the paths of nland2.bmp and nqav2.ln2 in\n"
-         "  " QAV_DATA_DIR "\n"
+         "  " QAV_DATA_DIR
+         "\n"
          "On the command line the picture size and \"All done!\" are printed; an error\n"
          "is printed on stderr with exit code 1, wrong arguments give exit code 2.\n"
          "The destination is replaced only by a complete file.\n";

@@ -9,8 +9,9 @@ namespace qav {
 
 uint8_t* Heap::Alloc(size_t size) {
   if (size == 0 || size > static_cast<size_t>(MAXHEAPBLOCK) || size > capacity_ - held_) {
-    throw RunError(kHeapOverflow, "cannot allocate a block of " + std::to_string(size) + " bytes (" +
-                                      std::to_string(capacity_ - held_) + " bytes free)");
+    throw RunError(kHeapOverflow, "cannot allocate a block of " + std::to_string(size) +
+                                      " bytes (" + std::to_string(capacity_ - held_) +
+                                      " bytes free)");
   }
   std::unique_ptr<uint8_t[]> block(new uint8_t[size]);
   uint8_t* p = block.get();
@@ -22,10 +23,11 @@ uint8_t* Heap::Alloc(size_t size) {
 
 void Heap::Free(uint8_t* p, size_t size) {
   auto it = sizes_.find(p);
-  if (it == sizes_.end()) throw RunError(kInvalidPointer, "release of a block that was never allocated");
+  if (it == sizes_.end())
+    throw RunError(kInvalidPointer, "release of a block that was never allocated");
   if (it->second != size) {
-    throw RunError(kInvalidPointer, "release of a " + std::to_string(it->second) + "-byte block as " +
-                                        std::to_string(size) + " bytes");
+    throw RunError(kInvalidPointer, "release of a " + std::to_string(it->second) +
+                                        "-byte block as " + std::to_string(size) + " bytes");
   }
   held_ -= size;
   sizes_.erase(it);

@@ -21,7 +21,8 @@ constexpr int kPreviewRefreshColumns = 32;
 inline void PutStripPixel(Game& g, int32_t row, int16_t x, int32_t value) {
   if (row < 0 || row >= WORLDHEIGHT) return;
   uint8_t* strip = g.Strip[row];
-  if (!strip) throw RunError(kInvalidPointer, "world row " + std::to_string(row) + " not allocated");
+  if (!strip)
+    throw RunError(kInvalidPointer, "world row " + std::to_string(row) + " not allocated");
   strip[x] = static_cast<uint8_t>(value & 0xFF);
 }
 
@@ -70,12 +71,14 @@ void LoadLandscape(Game& g, const std::string& landFile) {
 
 void AllocStrips(Game& g) {
   if (g.ScreenHeight > WORLDHEIGHT) {
-    throw RunError(kRangeCheck, std::to_string(g.ScreenHeight) + " screen rows exceed the world's " +
+    throw RunError(kRangeCheck, std::to_string(g.ScreenHeight) +
+                                    " screen rows exceed the world's " +
                                     std::to_string(WORLDHEIGHT));
   }
   for (int i = 0; i < g.ScreenHeight; ++i) {
     g.Strip[i] = g.plat.heap().Alloc(WORLDWIDTH);
-    std::memset(g.Strip[i], 0, WORLDWIDTH);  // rendering rewrites it; zero keeps runs alike meanwhile
+    std::memset(g.Strip[i], 0,
+                WORLDWIDTH);  // rendering rewrites it; zero keeps runs alike meanwhile
   }
 }
 
@@ -129,8 +132,7 @@ void VStripLine(Game& g, int16_t x, int16_t y1, int16_t y2, int16_t color, int16
       for (int32_t i = top; i <= bottom; ++i) PutStripPixel(g, i, x, c + 5 - g.Random(8) - i / 15);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -156,7 +158,8 @@ void RenderLandScape(Game& g) {
     const int16_t bandTop = static_cast<int16_t>(h + g.Random(0));
     const int16_t bandBottom = static_cast<int16_t>(h + 4 + g.Random(8));
     VStripLine(g, i, bandTop, bandBottom, 42, 4);
-    Dot(g, static_cast<int16_t>(std::nearbyint(i * c)), static_cast<int16_t>(h - 1), static_cast<uint8_t>(h));
+    Dot(g, static_cast<int16_t>(std::nearbyint(i * c)), static_cast<int16_t>(h - 1),
+        static_cast<uint8_t>(h));
     if (i % kPreviewRefreshColumns == kPreviewRefreshColumns - 1) g.plat.Refresh();
   }
   g.plat.Refresh();
@@ -183,22 +186,24 @@ void MakeStars(Game& g) {
 
 uint8_t& HeightAt(Game& g, int32_t column) {
   if (!g.HeightTable || column < 0 || column >= WORLDWIDTH) {
-    throw RunError(kRangeCheck, "ground table column " + std::to_string(column) + " outside the world");
+    throw RunError(kRangeCheck,
+                   "ground table column " + std::to_string(column) + " outside the world");
   }
   return g.HeightTable[column];
 }
 
 uint8_t& WaterAt(Game& g, int32_t column) {
   if (!g.WaterTable || column < 0 || column >= WORLDWIDTH) {
-    throw RunError(kRangeCheck, "water table column " + std::to_string(column) + " outside the world");
+    throw RunError(kRangeCheck,
+                   "water table column " + std::to_string(column) + " outside the world");
   }
   return g.WaterTable[column];
 }
 
 uint8_t& StripAt(Game& g, int32_t row, int32_t column) {
   if (row < 0 || row >= WORLDHEIGHT || column < 0 || column >= WORLDWIDTH || !g.Strip[row]) {
-    throw RunError(kRangeCheck, "world pixel (" + std::to_string(column) + ", " + std::to_string(row) +
-                                    ") outside the world");
+    throw RunError(kRangeCheck, "world pixel (" + std::to_string(column) + ", " +
+                                    std::to_string(row) + ") outside the world");
   }
   return g.Strip[row][column];
 }

@@ -13,7 +13,7 @@ struct tLandFileHeader {
   static constexpr size_t kSize = 16;
   std::array<uint8_t, kSize> Bytes{};  // as in the file; Bytes[0] is its first byte
 
-  int32_t Width() const;  // column records that follow
+  int32_t Width() const;   // column records that follow
   int32_t Height() const;  // rows of the source picture; informational
   void SetWidth(int32_t width);
   void SetHeight(int32_t height);
@@ -24,7 +24,7 @@ struct tLandFileElement {
   static constexpr size_t kSize = 8;
   std::array<uint8_t, kSize> Bytes{};
 
-  uint8_t LandHeight() const { return Bytes[0]; }  // row of the topmost land pixel
+  uint8_t LandHeight() const { return Bytes[0]; }   // row of the topmost land pixel
   uint8_t WaterHeight() const { return Bytes[1]; }  // water surface; LandHeight without water
   void SetLandHeight(uint8_t row) { Bytes[0] = row; }
   void SetWaterHeight(uint8_t row) { Bytes[1] = row; }

@@ -63,8 +63,8 @@ struct Game {
   std::atomic<bool> AbortFlag{false};
   std::atomic<int32_t> Counter{0};
   int16_t UsedBuildings = 0;
-  std::array<tBullet, MAXBULLET + 1> Bullet{};      // 1..MAXBULLET
-  std::array<tBomb, MAXBOMB + 1> Bomb{};            // 1..MAXBOMB
+  std::array<tBullet, MAXBULLET + 1> Bullet{};        // 1..MAXBULLET
+  std::array<tBomb, MAXBOMB + 1> Bomb{};              // 1..MAXBOMB
   std::array<tBuilding, MAXBUILDING + 1> Building{};  // 1..MAXBUILDING
   tDrom Drom;
   uint32_t RandSeed = 0;

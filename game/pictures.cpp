@@ -26,15 +26,20 @@ uint16_t BlockSize(const uint8_t* pic) { return static_cast<uint16_t>(pic[0] | (
 }  // namespace
 
 int16_t FImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  // Widened first so |-32768| is exact; the result keeps only the low 16 bits, as the 16-bit sum did.
-  const int32_t w = std::abs(std::abs(static_cast<int32_t>(x1)) - std::abs(static_cast<int32_t>(x2))) + 1;
-  const int32_t h = std::abs(std::abs(static_cast<int32_t>(y1)) - std::abs(static_cast<int32_t>(y2))) + 1;
-  const uint16_t product = static_cast<uint16_t>(static_cast<uint32_t>(w) * static_cast<uint32_t>(h));
+  // Widened first so |-32768| is exact; the result keeps only the low 16 bits, as the 16-bit sum
+  // did.
+  const int32_t w =
+      std::abs(std::abs(static_cast<int32_t>(x1)) - std::abs(static_cast<int32_t>(x2))) + 1;
+  const int32_t h =
+      std::abs(std::abs(static_cast<int32_t>(y1)) - std::abs(static_cast<int32_t>(y2))) + 1;
+  const uint16_t product =
+      static_cast<uint16_t>(static_cast<uint32_t>(w) * static_cast<uint32_t>(h));
   return static_cast<int16_t>(static_cast<uint16_t>(product + 6u));
 }
 
 uint16_t PicRecordSize(int16_t width, int16_t height) {
-  // Each step sees what the step before left; the fixed sizes are the game's 16- and 24-row records.
+  // Each step sees what the step before left; the fixed sizes are the game's 16- and 24-row
+  // records.
   uint16_t s = static_cast<uint16_t>(FImageSize(0, 0, width, height));
   const uint16_t columns = static_cast<uint16_t>(width + 1);
   if (s == 127) s = 182;
@@ -56,12 +61,14 @@ void GenLoadPic(Game& g, const std::string& filename, int16_t recNum, PicHandle&
   const int16_t height = static_cast<int16_t>(head[2] | (head[3] << 8));
   const uint16_t s = PicRecordSize(width, height);
   if (s == 0 || s > MAXHEAPBLOCK) {
-    throw RunError(kInvalidData, "picture file \"" + filename + "\": header " + std::to_string(width) + " x " +
-                                     std::to_string(height) + " gives an unusable record size of " +
-                                     std::to_string(s) + " bytes");
+    throw RunError(kInvalidData, "picture file \"" + filename + "\": header " +
+                                     std::to_string(width) + " x " + std::to_string(height) +
+                                     " gives an unusable record size of " + std::to_string(s) +
+                                     " bytes");
   }
   if (recNum < 0) {
-    throw RunError(kRangeCheck, "picture record " + std::to_string(recNum) + " of \"" + filename + "\"");
+    throw RunError(kRangeCheck,
+                   "picture record " + std::to_string(recNum) + " of \"" + filename + "\"");
   }
 
   where = g.plat.heap().Alloc(s);
@@ -73,8 +80,9 @@ void GenLoadPic(Game& g, const std::string& filename, int16_t recNum, PicHandle&
   } catch (const RunError& e) {
     g.plat.heap().Free(where, s);
     where = nullptr;
-    throw RunError(e.code(), "picture file \"" + filename + "\" has no complete record " + std::to_string(recNum) +
-                                 " of " + std::to_string(s) + " bytes (" + e.detail() + ")");
+    throw RunError(e.code(), "picture file \"" + filename + "\" has no complete record " +
+                                 std::to_string(recNum) + " of " + std::to_string(s) + " bytes (" +
+                                 e.detail() + ")");
   }
 }
 
@@ -84,8 +92,9 @@ void EncodeRLE(Game& g, PicHandle& pic, uint16_t len) {
   const size_t s = raw ? heap.BlockSize(raw) : 0;
   if (s == 0) throw RunError(kInvalidPointer, "picture to encode is not a loaded record");
   if (static_cast<size_t>(len) + PICOFFSET > s) {
-    throw RunError(kReadPastEnd, "picture record too short: " + std::to_string(s) + " bytes cannot hold " +
-                                     std::to_string(len) + " bytes after the " + std::to_string(PICOFFSET) +
+    throw RunError(kReadPastEnd, "picture record too short: " + std::to_string(s) +
+                                     " bytes cannot hold " + std::to_string(len) +
+                                     " bytes after the " + std::to_string(PICOFFSET) +
                                      "-byte header");
   }
 
@@ -125,7 +134,8 @@ void EncodeRLE(Game& g, PicHandle& pic, uint16_t len) {
   pic = block;
 }
 
-void ShowImageRLE(Game& g, const uint8_t* pic, int16_t width, int16_t /*height*/, int16_t x, int16_t y) {
+void ShowImageRLE(Game& g, const uint8_t* pic, int16_t width, int16_t /*height*/, int16_t x,
+                  int16_t y) {
   if (!pic || width <= 0) return;
   // The block's own size bounds every read, whatever its codes say.
   const size_t end = BlockSize(pic);
@@ -150,7 +160,8 @@ void ShowImageRLE(Game& g, const uint8_t* pic, int16_t width, int16_t /*height*/
         const int32_t stretch = std::min(n, width - col);
         // Far rows would overflow 32 bits; only the offset's low 16 bits matter to VidMove.
         const int64_t offset = (static_cast<int64_t>(y) + row) * rowStep + x + col;
-        VidMove(g, src, static_cast<int32_t>(static_cast<uint32_t>(offset)), static_cast<int16_t>(stretch));
+        VidMove(g, src, static_cast<int32_t>(static_cast<uint32_t>(offset)),
+                static_cast<int16_t>(stretch));
         src += stretch;
         p += stretch;
         n -= stretch;

@@ -65,12 +65,30 @@ std::array<uint8_t, 768> Platform::DefaultPalette() {
     int sector = hue / 4, frac = (hue % 4) * bright / 4;
     int r = 0, g = 0, b = 0;
     switch (sector) {
-      case 0: r = bright; g = frac; break;
-      case 1: r = bright - frac; g = bright; break;
-      case 2: g = bright; b = frac; break;
-      case 3: g = bright - frac; b = bright; break;
-      case 4: b = bright; r = frac; break;
-      default: b = bright - frac; r = bright; break;
+      case 0:
+        r = bright;
+        g = frac;
+        break;
+      case 1:
+        r = bright - frac;
+        g = bright;
+        break;
+      case 2:
+        g = bright;
+        b = frac;
+        break;
+      case 3:
+        g = bright - frac;
+        b = bright;
+        break;
+      case 4:
+        b = bright;
+        r = frac;
+        break;
+      default:
+        b = bright - frac;
+        r = bright;
+        break;
     }
     p[i * 3 + 0] = static_cast<uint8_t>(r);
     p[i * 3 + 1] = static_cast<uint8_t>(g);
@@ -102,7 +120,8 @@ void GameFile::OpenRead(const std::string& name, uint32_t recordSize) {
   recordSize_ = recordSize == 0 ? 1 : recordSize;
   errno = 0;
   f_ = std::fopen(name.c_str(), "rb");
-  if (!f_) throw RunError(OpenErrorCode(errno), "cannot open \"" + name + "\": " + std::strerror(errno));
+  if (!f_)
+    throw RunError(OpenErrorCode(errno), "cannot open \"" + name + "\": " + std::strerror(errno));
   // A folder opens for reading here; as a data file it is refused, as the file layer refuses it.
   std::error_code ec;
   if (std::filesystem::is_directory(name, ec)) {
@@ -116,8 +135,9 @@ void GameFile::ReadRecords(void* buffer, uint32_t count) {
   size_t want = static_cast<size_t>(recordSize_) * count;
   size_t got = std::fread(buffer, 1, want, f_);
   if (got != want) {
-    throw RunError(kReadPastEnd, "\"" + name_ + "\" ends too early (wanted " + std::to_string(want) +
-                                     " more bytes, found " + std::to_string(got) + ")");
+    throw RunError(kReadPastEnd, "\"" + name_ + "\" ends too early (wanted " +
+                                     std::to_string(want) + " more bytes, found " +
+                                     std::to_string(got) + ")");
   }
 }
 
@@ -125,7 +145,8 @@ void GameFile::SeekRecord(uint32_t n) {
   if (!f_) throw RunError(kReadPastEnd, "file \"" + name_ + "\" is not open");
   long pos = static_cast<long>(static_cast<uint64_t>(n) * recordSize_);
   if (std::fseek(f_, pos, SEEK_SET) != 0) {
-    throw RunError(kReadPastEnd, "cannot seek to record " + std::to_string(n) + " of \"" + name_ + "\"");
+    throw RunError(kReadPastEnd,
+                   "cannot seek to record " + std::to_string(n) + " of \"" + name_ + "\"");
   }
 }
 

@@ -17,7 +17,8 @@ class HeadlessPlatform : public Platform {
     uint16_t hz;    // 0 for silence
   };
 
-  explicit HeadlessPlatform(size_t heapCapacity = Heap::kDefaultCapacity) : Platform(heapCapacity) {}
+  explicit HeadlessPlatform(size_t heapCapacity = Heap::kDefaultCapacity)
+      : Platform(heapCapacity) {}
 
   void InstallKeyboard(KeyHandler handler) override { keyboard_ = std::move(handler); }
   void RemoveKeyboard() override { keyboard_ = nullptr; }

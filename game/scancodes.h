@@ -34,6 +34,8 @@ enum class Scan : uint8_t {
 
 // The byte a key sends going down, and coming up.
 constexpr uint8_t Make(Scan key) { return static_cast<uint8_t>(key); }
-constexpr uint8_t Break(Scan key) { return static_cast<uint8_t>(static_cast<uint8_t>(key) | kBreakBit); }
+constexpr uint8_t Break(Scan key) {
+  return static_cast<uint8_t>(static_cast<uint8_t>(key) | kBreakBit);
+}
 
 }  // namespace qav

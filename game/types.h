@@ -13,9 +13,9 @@ constexpr int MAXBUILDING = 25;
 constexpr int KBINT = 9;
 constexpr int TIMINT = 28;
 
-constexpr int PAGESIZE = 64000;       // one 320x200 frame
-constexpr int VIDEOMEMSIZE = 65536;   // the VGA memory window
-constexpr int MAXHEAPBLOCK = 64000;   // largest block the heap hands out
+constexpr int PAGESIZE = 64000;      // one 320x200 frame
+constexpr int VIDEOMEMSIZE = 65536;  // the VGA memory window
+constexpr int MAXHEAPBLOCK = 64000;  // largest block the heap hands out
 
 // Every enumeration is one byte holding the ordinal, as stored state and traces rely on.
 enum class tHitType : uint8_t { HitNone, HitGround, HitBuilding, HitPlane, HitPetrol, HitSky };

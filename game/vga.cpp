@@ -37,7 +37,9 @@ void VidMove(Game& g, const uint8_t* p, int32_t picOffset, int16_t width) {
   std::memmove(g.VidAddress.base + start, p, n);
 }
 
-void SetPal(Game& g, uint8_t c, uint8_t r, uint8_t gr, uint8_t b) { g.plat.SetPaletteEntry(c, r, gr, b); }
+void SetPal(Game& g, uint8_t c, uint8_t r, uint8_t gr, uint8_t b) {
+  g.plat.SetPaletteEntry(c, r, gr, b);
+}
 
 void LoadPal(Game& g, const std::string& paletteName) {
   // Without a file the registers get the mode's own default colours.
@@ -90,7 +92,8 @@ void Show1Page(Game& g, int16_t offs) {
   }
   RequirePage(g.VPage);
   for (int i = 0; i < g.ScreenHeight; ++i) {
-    if (!g.Strip[i]) throw RunError(kInvalidPointer, "world row " + std::to_string(i) + " not allocated");
+    if (!g.Strip[i])
+      throw RunError(kInvalidPointer, "world row " + std::to_string(i) + " not allocated");
     std::memcpy(g.VPage + i * 320, g.Strip[i] + offs, static_cast<size_t>(g.ScreenWidth));
   }
 }

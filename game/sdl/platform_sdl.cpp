@@ -133,7 +133,8 @@ int PcKeyBytes(PcKey key, bool down, uint8_t out[2]) {
 std::string NoDisplayText(const char* display, const char* wayland, const std::string& why) {
   std::string named;
   if (display && *display) named = std::string("DISPLAY=") + display;
-  if (wayland && *wayland) named += (named.empty() ? "" : " or ") + std::string("WAYLAND_DISPLAY=") + wayland;
+  if (wayland && *wayland)
+    named += (named.empty() ? "" : " or ") + std::string("WAYLAND_DISPLAY=") + wayland;
   std::string text = "cannot open the display: ";
   if (named.empty()) return text + "no window system found (is DISPLAY set?)";
   text += "cannot reach the window system at " + named;
@@ -141,7 +142,8 @@ std::string NoDisplayText(const char* display, const char* wayland, const std::s
   return text;
 }
 
-SquareTone::SquareTone(int sampleRate, float volume) : rate_(sampleRate > 0 ? sampleRate : 48000), volume_(volume) {}
+SquareTone::SquareTone(int sampleRate, float volume)
+    : rate_(sampleRate > 0 ? sampleRate : 48000), volume_(volume) {}
 
 namespace {
 
@@ -251,7 +253,8 @@ void SdlPlatform::SetTextMode() {
 void SdlPlatform::OpenWindow() {
   if (!videoInit_) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      throw DisplayError(NoDisplayText(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), SDL_GetError()));
+      throw DisplayError(
+          NoDisplayText(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), SDL_GetError()));
     }
     videoInit_ = true;
     // Without a display SDL falls back to drivers that show nothing; those only on request.
@@ -269,8 +272,8 @@ void SdlPlatform::OpenWindow() {
   if (SDL_GetDesktopDisplayMode(0, &desk) == 0) {
     k = std::max(1, std::min({(desk.w * 9 / 10) / 320, (desk.h * 9 / 10) / 240, 4}));
   }
-  window_ = SDL_CreateWindow("QAV9J", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * k, 240 * k,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow("QAV9J", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * k,
+                             240 * k, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::string why = SDL_GetError();
     CloseWindow();
@@ -284,7 +287,8 @@ void SdlPlatform::OpenWindow() {
     CloseWindow();
     throw DisplayError("cannot draw into the window: " + why);
   }
-  frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+  frame_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
   if (!frame_) {
     std::string why = SDL_GetError();
     CloseWindow();
@@ -318,7 +322,8 @@ bool SdlPlatform::EnsureScaleTexture(int outW, int outH) {
   int sy = std::max(1, std::min(8, (r.h + 199) / 200));
   if (scaled_ && sx == scaleX_ && sy == scaleY_) return true;
   if (scaled_) SDL_DestroyTexture(scaled_);
-  scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 320 * sx, 200 * sy);
+  scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                              320 * sx, 200 * sy);
   if (!scaled_) {
     scaleX_ = scaleY_ = 0;
     return false;
@@ -357,7 +362,8 @@ void SdlPlatform::Present() {
 
 void SdlPlatform::Refresh() {
   PumpEvents();
-  if (renderer_ && (needsRedraw_ || Clock::now() - lastPresent_ >= std::chrono::milliseconds(15))) Present();
+  if (renderer_ && (needsRedraw_ || Clock::now() - lastPresent_ >= std::chrono::milliseconds(15)))
+    Present();
 }
 
 // --- events and keyboard
@@ -392,7 +398,8 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
     case SDL_QUIT: stopPending_ = true; break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) stopPending_ = true;
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         needsRedraw_ = true;
       }
       break;

@@ -132,7 +132,7 @@ class SdlPlatform : public Platform {
   // Display.
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_ = nullptr;  // 320x200, the screen memory through the palette
+  SDL_Texture* frame_ = nullptr;   // 320x200, the screen memory through the palette
   SDL_Texture* scaled_ = nullptr;  // integer nearest upscale of frame_
   int scaleX_ = 0, scaleY_ = 0;
   bool videoInit_ = false;

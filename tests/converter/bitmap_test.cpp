@@ -1,7 +1,8 @@
 // Bitmap files decode to the colour values the scan expects.
+#include "bitmap.h"
+
 #include <gtest/gtest.h>
 
-#include "bitmap.h"
 #include "support.h"
 
 namespace dromland2::test {
@@ -13,7 +14,8 @@ class BitmapTest : public TempDirTest, public ::testing::WithParamInterface<uint
 // channels would change the landscape.
 TEST_P(BitmapTest, ColoursRedInLowByte) {
   ArrayPicture picture(5, 3);
-  const uint32_t colours[5] = {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(100, 100, 121), kBlack};
+  const uint32_t colours[5] = {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(100, 100, 121),
+                               kBlack};
   for (int32_t x = 0; x < 5; ++x) {
     picture.Set(x, 0, colours[x]);
     picture.Set(x, 2, colours[4 - x]);
@@ -51,7 +53,8 @@ TEST_F(BitmapTest, TopDownRows) {
   const int32_t minusTwo = -2;
   std::memcpy(&flipped[22], &minusTwo, 4);
   for (size_t row = 0; row < 2; ++row) {
-    std::copy_n(bytes.begin() + offset + row * rowBytes, rowBytes, flipped.begin() + offset + (1 - row) * rowBytes);
+    std::copy_n(bytes.begin() + offset + row * rowBytes, rowBytes,
+                flipped.begin() + offset + (1 - row) * rowBytes);
   }
   WriteBytes(dir / "down.bmp", flipped);
   const std::unique_ptr<Picture> loaded = LoadBitmap(dir / "down.bmp");

@@ -1,6 +1,7 @@
 // The scan of a picture and the landscape file it gives.
-#include <gtest/gtest.h>
+#include "convert.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -9,7 +10,6 @@
 #include <tuple>
 
 #include "bitmap.h"
-#include "convert.h"
 #include "support.h"
 
 namespace dromland2::test {
@@ -76,7 +76,8 @@ TEST_P(ColumnTest, RecordsTopmostLandAndWater) {
 // The same columns through a bitmap file in each depth a painter may save.
 TEST_P(ColumnTest, SameThroughBitmapFiles) {
   const ColumnCase& c = GetParam();
-  for (uint32_t format : {SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_INDEX8}) {
+  for (uint32_t format :
+       {SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_INDEX8}) {
     SCOPED_TRACE(SDL_GetPixelFormatName(format));
     SaveBitmap(*ColumnPicture(c), dir / "in.bmp", format);
     RecordingReporter reporter;
@@ -111,8 +112,16 @@ ColumnRows ReferenceColumn(const Picture& p, int32_t x) {
 
 // All columns are scanned together; each must still come out as if scanned alone.
 TEST(ScanPicture, MatchesColumnByColumnScan) {
-  const uint32_t palette[] = {kBlack, kBlack, kBlack, kBlack, kBlue, kGreen, Rgb(100, 100, 121),
-                              Rgb(100, 100, 120), Rgb(0, 0, 21), Rgb(1, 0, 0)};
+  const uint32_t palette[] = {kBlack,
+                              kBlack,
+                              kBlack,
+                              kBlack,
+                              kBlue,
+                              kGreen,
+                              Rgb(100, 100, 121),
+                              Rgb(100, 100, 120),
+                              Rgb(0, 0, 21),
+                              Rgb(1, 0, 0)};
   std::mt19937 random(12345);
   for (const auto& [width, height, sparse] : {std::tuple{64, 40, 4}, std::tuple{37, 300, 60},
                                               std::tuple{5, 600, 200}, std::tuple{300, 3, 1}}) {
@@ -163,21 +172,23 @@ TEST_F(ConvertTest, ColumnsLeftToRight) {
     EXPECT_EQ(bytes[16 + 8 * x], expected[x][0]) << x;
     EXPECT_EQ(bytes[17 + 8 * x], expected[x][1]) << x;
   }
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 16), std::vector<uint8_t>(8, 0));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 16),
+            std::vector<uint8_t>(8, 0));
 }
 
 TEST_F(ConvertTest, MessagesAndProgressInOrder) {
   ArrayPicture picture(4, 3);
   RecordingReporter reporter;
   Convert(picture, dir / "out.ln2", reporter);
-  EXPECT_EQ(reporter.events,
-            (std::vector<std::string>{"message:Height: 3 Width: 4", "max:4", "position:0", "position:1",
-                                      "position:2", "position:3", "message:All done!"}));
+  EXPECT_EQ(reporter.events, (std::vector<std::string>{"message:Height: 3 Width: 4", "max:4",
+                                                       "position:0", "position:1", "position:2",
+                                                       "position:3", "message:All done!"}));
 }
 
 TEST_F(ConvertTest, WorldSizedBitmap) {
   ArrayPicture picture(2599, 200);
-  for (int32_t x = 0; x < 2599; ++x) picture.Fill(x, 100 + x % 50, x % 3 ? kGreen : Rgb(90, 60, 30));
+  for (int32_t x = 0; x < 2599; ++x)
+    picture.Fill(x, 100 + x % 50, x % 3 ? kGreen : Rgb(90, 60, 30));
   SaveBitmap(picture, dir / "nland2.bmp");
   RecordingReporter reporter;
   Button1Click(dir / "nland2.bmp", dir / "nqav2.ln2", reporter);
@@ -201,8 +212,8 @@ TEST_F(ConvertTest, OnePixelWide) {
   SaveBitmap(picture, dir / "in.bmp");
   RecordingReporter reporter;
   Button1Click(dir / "in.bmp", dir / "out.ln2", reporter);
-  EXPECT_EQ(ReadBytes(dir / "out.ln2"),
-            (std::vector<uint8_t>{1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ReadBytes(dir / "out.ln2"), (std::vector<uint8_t>{1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0,
+                                                              0, 0, 0, 0, 4, 4, 0, 0, 0, 0, 0, 0}));
 }
 
 // Until the file is complete, the destination keeps its previous contents; the new one
@@ -271,12 +282,14 @@ TEST_F(ConvertTest, NewFileGetsUsualMode) {
   Convert(picture, dir / "out.ln2", reporter);
   umask(mask);
   EXPECT_EQ(fs::status(dir / "out.ln2").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
 }
 
 TEST_F(ConvertTest, ReplacedFileKeepsItsMode) {
   WriteBytes(dir / "out.ln2", {1});
-  fs::permissions(dir / "out.ln2", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::permissions(dir / "out.ln2",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ArrayPicture picture(2, 2);
   RecordingReporter reporter;
   Convert(picture, dir / "out.ln2", reporter);
@@ -313,7 +326,8 @@ TEST_F(ConvertTest, FullDeviceIsAWriteError) {
     Convert(picture, "/dev/full", reporter);
     FAIL() << "no error";
   } catch (const ConvertError& e) {
-    EXPECT_NE(std::string(e.what()).find("Cannot write \"/dev/full\""), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Cannot write \"/dev/full\""), std::string::npos)
+        << e.what();
   }
 }
 

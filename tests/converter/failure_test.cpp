@@ -1,6 +1,5 @@
 // Conversions that cannot be done: a clear error, and no destination made or spoilt.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include "bitmap.h"
@@ -53,7 +52,9 @@ std::vector<uint8_t> BitmapHeader(int32_t width, int32_t height, uint32_t compre
 
 const FailureCase kFailures[] = {
     {"MissingPicture",
-     [](const fs::path& d) { return std::pair{d / "none.bmp", d / "out.ln2"}; },
+     [](const fs::path& d) {
+       return std::pair{d / "none.bmp", d / "out.ln2"};
+     },
      "Cannot load picture", "No such file", true},
     {"NotABitmap",
      [](const fs::path& d) {
@@ -100,7 +101,9 @@ const FailureCase kFailures[] = {
      },
      "Cannot load picture", "10 x 70000", true},
     {"DestinationFolderMissing",
-     [](const fs::path& d) { return std::pair{GoodBitmap(d), d / "no" / "out.ln2"}; },
+     [](const fs::path& d) {
+       return std::pair{GoodBitmap(d), d / "no" / "out.ln2"};
+     },
      "Cannot create", "No such file", false},
     {"DestinationParentIsAFile",
      [](const fs::path& d) {
@@ -130,8 +133,10 @@ class FailureTest : public TempDirTest, public ::testing::WithParamInterface<Fai
       Button1Click(source, destination, reporter);
       FAIL() << "no error";
     } catch (const ConvertError& e) {
-      const std::string expected = std::string(c.errorStart) + " \"" +
-                                   (std::string(c.errorStart) == "Cannot load picture" ? source : destination).string() + "\": ";
+      const std::string expected =
+          std::string(c.errorStart) + " \"" +
+          (std::string(c.errorStart) == "Cannot load picture" ? source : destination).string() +
+          "\": ";
       EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
       EXPECT_GT(std::string(e.what()).size(), expected.size()) << "no reason given";

@@ -29,10 +29,13 @@ constexpr uint32_t kBlue = Rgb(0, 0, 200);
 // A picture held in memory, row by row, black at first.
 class ArrayPicture : public Picture {
  public:
-  ArrayPicture(int32_t width, int32_t height) : pixels_(static_cast<size_t>(width) * height, kBlack) {
+  ArrayPicture(int32_t width, int32_t height)
+      : pixels_(static_cast<size_t>(width) * height, kBlack) {
     Attach(width, height, pixels_.data(), width);
   }
-  void Set(int32_t x, int32_t y, uint32_t colour) { pixels_.at(static_cast<size_t>(y) * Width() + x) = colour; }
+  void Set(int32_t x, int32_t y, uint32_t colour) {
+    pixels_.at(static_cast<size_t>(y) * Width() + x) = colour;
+  }
   // Paints column x from row `from` down to the bottom.
   void Fill(int32_t x, int32_t from, uint32_t colour) {
     for (int32_t y = from; y < Height(); ++y) Set(x, y, colour);
@@ -70,7 +73,8 @@ class TempDirTest : public ::testing::Test {
   // Names in the folder, sorted, to show that nothing was left behind.
   std::vector<std::string> Listing() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }

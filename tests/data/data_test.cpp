@@ -49,15 +49,17 @@ constexpr int kFirstSpriteColour = 184;
 struct PicFile {
   const char* name;
   int records;
-  int width;        // pixels per row as the game draws it
-  int recordSize;   // bytes per record
-  int bodyRows;     // rows of the drawing; rows below it up to the tail are empty
+  int width;       // pixels per row as the game draws it
+  int recordSize;  // bytes per record
+  int bodyRows;    // rows of the drawing; rows below it up to the tail are empty
 };
 
 const PicFile kPicFiles[] = {
-    {"dead1.pic", 1, 16, 262, 16},   {"tdead1.pic", 1, 16, 262, 16}, {"hangar2.pic", 1, 16, 262, 16},
-    {"petrol3.pic", 1, 16, 262, 16}, {"tank5.pic", 1, 16, 262, 16},  {"fact4.pic", 1, 16, 262, 16},
-    {"bomb32.pic", 32, 16, 262, 16}, {"rqav32.pic", 32, 20, 486, 20}, {"Lqav32.pic", 32, 20, 486, 20},
+    {"dead1.pic", 1, 16, 262, 16},   {"tdead1.pic", 1, 16, 262, 16},
+    {"hangar2.pic", 1, 16, 262, 16}, {"petrol3.pic", 1, 16, 262, 16},
+    {"tank5.pic", 1, 16, 262, 16},   {"fact4.pic", 1, 16, 262, 16},
+    {"bomb32.pic", 32, 16, 262, 16}, {"rqav32.pic", 32, 20, 486, 20},
+    {"Lqav32.pic", 32, 20, 486, 20},
 };
 
 void PrintTo(const PicFile& f, std::ostream* os) { *os << f.name; }
@@ -77,7 +79,8 @@ TEST_P(PictureFileLayout, RecordsHaveTheGamesSizeHeaderAndEmptyTail) {
     EXPECT_EQ(PicRecordSize(Le16(bytes, at), Le16(bytes, at + 2)), f.recordSize);
     const size_t pixels = at + 4, tail = at + f.recordSize - 2;
     for (size_t p = pixels + static_cast<size_t>(f.bodyRows) * f.width; p < tail; ++p) {
-      ASSERT_EQ(bytes[p], 0) << "row " << (p - pixels) / f.width << " below the drawing is not empty";
+      ASSERT_EQ(bytes[p], 0) << "row " << (p - pixels) / f.width
+                             << " below the drawing is not empty";
     }
     EXPECT_EQ(bytes[tail], 0);
     EXPECT_EQ(bytes[tail + 1], 0);
@@ -111,7 +114,9 @@ TEST(LandscapeFile, HoldsTheWholeWorld) {
 
 // --- the palette as the night game shows it -----------------------------------------------
 
-int Brightness(const std::array<uint8_t, 768>& pal, int i) { return pal[3 * i] + pal[3 * i + 1] + pal[3 * i + 2]; }
+int Brightness(const std::array<uint8_t, 768>& pal, int i) {
+  return pal[3 * i] + pal[3 * i + 1] + pal[3 * i + 2];
+}
 
 class LoadedPalette : public ::testing::Test {
  protected:
@@ -132,7 +137,8 @@ TEST_F(LoadedPalette, LoadPalSendsTheFileToTheColourRegisters) {
 TEST_F(LoadedPalette, NightColoursReadAsWhatTheyStandFor) {
   const auto& pal = p.Palette();
   EXPECT_EQ(Brightness(pal, 0), 0) << "the night sky is black";
-  for (int i = 1; i < 256; ++i) EXPECT_GT(Brightness(pal, i), 0) << "index " << i << " would not show";
+  for (int i = 1; i < 256; ++i)
+    EXPECT_GT(Brightness(pal, i), 0) << "index " << i << " would not show";
   for (int i = 95; i <= 117; ++i) {
     EXPECT_GT(pal[3 * i + 2], pal[3 * i]) << "water " << i << " is not blue";
     EXPECT_GT(pal[3 * i + 2], pal[3 * i + 1]) << "water " << i << " is not blue";
@@ -140,12 +146,15 @@ TEST_F(LoadedPalette, NightColoursReadAsWhatTheyStandFor) {
       EXPECT_GE(Brightness(pal, i), Brightness(pal, i - 1)) << "water darkens toward the surface";
     }
   }
-  for (int i = 18; i <= 41; ++i) EXPECT_GE(Brightness(pal, i), Brightness(pal, i - 1)) << "ground brightens upward";
-  for (int i = 118; i <= 127; ++i) EXPECT_GE(Brightness(pal, i), 120) << "tracer " << i << " is dim";
+  for (int i = 18; i <= 41; ++i)
+    EXPECT_GE(Brightness(pal, i), Brightness(pal, i - 1)) << "ground brightens upward";
+  for (int i = 118; i <= 127; ++i)
+    EXPECT_GE(Brightness(pal, i), 120) << "tracer " << i << " is dim";
   EXPECT_GE(pal[3 * 13], 50) << "the buildings' bullets warn in red";
   EXPECT_GT(Brightness(pal, 6), Brightness(pal, 85)) << "a bright star's core outshines its glow";
   // While loading, the ground profile is traced in the colour of its row.
-  for (int i = 100; i <= 183; ++i) EXPECT_GE(Brightness(pal, i), 40) << "trace colour " << i << " is too dark";
+  for (int i = 100; i <= 183; ++i)
+    EXPECT_GE(Brightness(pal, i), 40) << "trace colour " << i << " is too dark";
 }
 
 // --- pictures through the game's loader ----------------------------------------------------
@@ -159,7 +168,8 @@ struct Record {
 
 std::vector<Record> AllRecords() {
   std::vector<Record> all;
-  for (const char* n : {"dead1.pic", "tdead1.pic", "hangar2.pic", "petrol3.pic", "tank5.pic", "fact4.pic"})
+  for (const char* n :
+       {"dead1.pic", "tdead1.pic", "hangar2.pic", "petrol3.pic", "tank5.pic", "fact4.pic"})
     all.push_back({n, 0, 16, 258});
   for (int r = 0; r < 32; ++r) {
     all.push_back({"bomb32.pic", r, 16, 258});
@@ -221,7 +231,8 @@ Grid Picture(const PicSet& s, int index) {
   Grid g;
   g.w = s.width;
   const size_t at = static_cast<size_t>(index - 1) * s.recordSize + PICOFFSET;
-  if (bytes.size() >= at + s.width * s.width) g.px.assign(bytes.begin() + at, bytes.begin() + at + s.width * s.width);
+  if (bytes.size() >= at + s.width * s.width)
+    g.px.assign(bytes.begin() + at, bytes.begin() + at + s.width * s.width);
   return g;
 }
 
@@ -230,7 +241,9 @@ struct PointingCase {
   int index;
 };
 
-void PrintTo(const PointingCase& c, std::ostream* os) { *os << c.set.name << " picture " << c.index; }
+void PrintTo(const PointingCase& c, std::ostream* os) {
+  *os << c.set.name << " picture " << c.index;
+}
 
 class Pointing : public ::testing::TestWithParam<PointingCase> {};
 
@@ -262,10 +275,11 @@ std::vector<PointingCase> PointingCases() {
   return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllBearings, Pointing, ::testing::ValuesIn(PointingCases()), [](const auto& info) {
-  std::string n = info.param.set.name;
-  return n.substr(0, n.find('.')) + "_" + std::to_string(info.param.index);
-});
+INSTANTIATE_TEST_SUITE_P(AllBearings, Pointing, ::testing::ValuesIn(PointingCases()),
+                         [](const auto& info) {
+                           std::string n = info.param.set.name;
+                           return n.substr(0, n.find('.')) + "_" + std::to_string(info.param.index);
+                         });
 
 // Rolling over keeps the bearing and swaps the set: the two pictures of one bearing are
 // mirror images across the flight axis (exact at the quarter turns).
@@ -281,7 +295,8 @@ TEST(AircraftPictures, FlipMirrorsAcrossTheFlightAxis) {
     ASSERT_FALSE(l.px.empty());
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 20; ++x)
-        ASSERT_EQ(l.at(x, y), c.axisHorizontal ? r.at(x, 19 - y) : r.at(19 - x, y)) << x << "," << y;
+        ASSERT_EQ(l.at(x, y), c.axisHorizontal ? r.at(x, 19 - y) : r.at(19 - x, y))
+            << x << "," << y;
   }
 }
 
@@ -302,14 +317,16 @@ TEST(AircraftPictures, StandsOnItsWheelsWhenLevel) {
 
 TEST(BuildingPictures, StandOnTheirBottomRowAndDifferFromEachOther) {
   std::vector<std::vector<uint8_t>> seen;
-  for (const char* n : {"dead1.pic", "tdead1.pic", "hangar2.pic", "petrol3.pic", "tank5.pic", "fact4.pic"}) {
+  for (const char* n :
+       {"dead1.pic", "tdead1.pic", "hangar2.pic", "petrol3.pic", "tank5.pic", "fact4.pic"}) {
     SCOPED_TRACE(n);
     const auto bytes = ReadBytes(n);
     ASSERT_EQ(bytes.size(), 262u);
     std::vector<uint8_t> px(bytes.begin() + 4, bytes.begin() + 4 + 256);
     EXPECT_GE(std::count_if(px.begin() + 240, px.end(), [](uint8_t c) { return c != 0; }), 12)
         << "the bottom row does not rest on the ground";
-    EXPECT_EQ(std::find(seen.begin(), seen.end(), px), seen.end()) << "same picture as another building";
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), px), seen.end())
+        << "same picture as another building";
     seen.push_back(px);
   }
 }

@@ -120,7 +120,8 @@ TEST(Turns, ThinLinesStayConnectedAtEveryBearing) {
       // Every lit pixel touches another (8-neighbourhood).
       for (auto [x, y] : lit) {
         int touching = 0;
-        for (auto [u, v] : lit) touching += (u != x || v != y) && std::abs(u - x) <= 1 && std::abs(v - y) <= 1;
+        for (auto [u, v] : lit)
+          touching += (u != x || v != y) && std::abs(u - x) <= 1 && std::abs(v - y) <= 1;
         EXPECT_GT(touching, 0) << "stray pixel at " << x << "," << y;
       }
     }
@@ -172,7 +173,8 @@ TEST_F(SpriteSource, RowsOfTheWrongLengthAreRefused) {
     ReadSprite(src, ReadPalette(pal));
     ADD_FAILURE() << "accepted";
   } catch (const SourceError& e) {
-    EXPECT_NE(std::string(e.what()).find(":6: row has 4 characters, expected 3"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(":6: row has 4 characters, expected 3"), std::string::npos)
+        << e.what();
   }
 }
 
@@ -180,7 +182,9 @@ TEST_F(SpriteSource, RowsOfTheWrongLengthAreRefused) {
 TEST(Bitmap, ReadsBackThroughSdlPixelForPixel) {
   Picture24 pic(2599, 3);  // 7797 bytes a row: padded to 7800
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 2599; ++x) pic.at(x, y) = {static_cast<uint8_t>(x), static_cast<uint8_t>(y * 80), static_cast<uint8_t>(x >> 4)};
+    for (int x = 0; x < 2599; ++x)
+      pic.at(x, y) = {static_cast<uint8_t>(x), static_cast<uint8_t>(y * 80),
+                      static_cast<uint8_t>(x >> 4)};
   const auto bytes = EncodeBmp(pic);
   EXPECT_EQ(bytes.size(), 54u + 7800u * 3u);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -253,7 +257,8 @@ TEST(LandscapeGenerator, KeepsFlatPlacesLevelAndDryAndWaterBelowItsBanks) {
   // The picture: black sky down to the first water or land row, which the converter finds.
   for (int x = 0; x < 600; ++x) {
     const int top = land.water[x] >= 0 ? land.water[x] : land.ground[x];
-    for (int y = 0; y < top; ++y) ASSERT_EQ(land.picture.at(x, y).r + land.picture.at(x, y).g + land.picture.at(x, y).b, 0);
+    for (int y = 0; y < top; ++y)
+      ASSERT_EQ(land.picture.at(x, y).r + land.picture.at(x, y).g + land.picture.at(x, y).b, 0);
     const Rgb8 c = land.picture.at(x, land.ground[x]);
     EXPECT_FALSE(c.b > c.r + 20 && c.b > c.g + 20) << "land reads as water at " << x;
   }

@@ -58,7 +58,8 @@ inline std::vector<std::string> KeysInOrder(const std::string& line) {
   for (size_t i = 0; (i = line.find('"', i)) != std::string::npos;) {
     size_t end = line.find('"', i + 1);
     if (end == std::string::npos) break;
-    if (end + 1 < line.size() && line[end + 1] == ':') keys.push_back(line.substr(i + 1, end - i - 1));
+    if (end + 1 < line.size() && line[end + 1] == ':')
+      keys.push_back(line.substr(i + 1, end - i - 1));
     i = end + 1;
   }
   return keys;

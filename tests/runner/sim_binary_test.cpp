@@ -36,8 +36,9 @@ class SimBinary : public ::testing::Test {
 
 TEST_F(SimBinary, FullRunFromTheCommandLine) {
   std::ofstream(work / "keys.txt") << "# thrust, then leave\n1 0x48\n3 0xC8\n4 1\n";
-  int code = Sim("--data '" + data.path().string() +
-                 "' --seed -1 --keys keys.txt --trace t.jsonl --dump-world w.bin --screenshot s.png");
+  int code =
+      Sim("--data '" + data.path().string() +
+          "' --seed -1 --keys keys.txt --trace t.jsonl --dump-world w.bin --screenshot s.png");
   ASSERT_EQ(code, 0) << stderrText;
   EXPECT_EQ(stderrText, "");
   EXPECT_EQ(stdoutText.rfind("Free memory now: ", 0), 0u) << stdoutText;
@@ -62,7 +63,8 @@ TEST_F(SimBinary, FullRunFromTheCommandLine) {
 TEST_F(SimBinary, RunTimeErrorGoesToStderrWithItsCode) {
   testdata::WritePalette(data.path(), 767);
   EXPECT_EQ(Sim("--data '" + data.path().string() + "' --frames 2"), 100);
-  EXPECT_NE(stderrText.find("Runtime error 100: read past the end of the file"), std::string::npos) << stderrText;
+  EXPECT_NE(stderrText.find("Runtime error 100: read past the end of the file"), std::string::npos)
+      << stderrText;
   EXPECT_EQ(stdoutText.find("Runtime error"), std::string::npos);
 }
 
@@ -95,16 +97,17 @@ TEST_F(SimBinary, TraceWriteFailureGivesTheReasonOnce) {
 TEST_F(SimBinary, ScreenshotWriteFailureGivesTheReasonOnce) {
   fs::create_symlink("/dev/full", work / "full.png");
   EXPECT_EQ(Sim(DataArg() + "--frames 2 --screenshot full.png"), kExitOutput);
-  EXPECT_EQ(stderrText, "qav9j-sim: cannot write \"" + (work / "full.png") + "\": " +
-                            std::strerror(ENOSPC) + "\n");
+  EXPECT_EQ(stderrText, "qav9j-sim: cannot write \"" + (work / "full.png") +
+                            "\": " + std::strerror(ENOSPC) + "\n");
   EXPECT_TRUE(fs::is_symlink(work / "full.png"));  // a failed picture removes no link
 }
 
 TEST_F(SimBinary, ScreenshotNameMustEndInPng) {
   EXPECT_EQ(Sim(DataArg() + "--frames 2 --screenshot shot.bmp"), kExitUsage);
-  EXPECT_EQ(stderrText,
-            "qav9j-sim: --screenshot writes a PNG: its file name must end in .png, not \"shot.bmp\"\n"
-            "Try 'qav9j-sim --help' for more information.\n");
+  EXPECT_EQ(
+      stderrText,
+      "qav9j-sim: --screenshot writes a PNG: its file name must end in .png, not \"shot.bmp\"\n"
+      "Try 'qav9j-sim --help' for more information.\n");
   EXPECT_EQ(stdoutText, "");
   EXPECT_FALSE(fs::exists(work / "shot.bmp"));
   EXPECT_EQ(Sim(DataArg() + "--frames 2 --screenshot SHOT.PNG"), 0) << stderrText;

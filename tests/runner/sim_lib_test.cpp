@@ -6,8 +6,8 @@
 #include "capture.h"
 #include "key_file.h"
 #include "main.h"
-#include "png_writer.h"
 #include "platform_headless.h"
+#include "png_writer.h"
 #include "runner_test_util.h"
 #include "sha256.h"
 #include "sim_options.h"
@@ -24,7 +24,6 @@ struct ShaCase {
   const char* digest;
 };
 void PrintTo(const ShaCase& c, std::ostream* os) { *os << c.message.size() << " bytes"; }
-
 
 class Sha256Vectors : public ::testing::TestWithParam<ShaCase> {};
 
@@ -60,11 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
         ShaCase{"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         ShaCase{"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
                 "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        ShaCase{std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        ShaCase{std::string(1000000, 'a'),
+                "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
         // 55, 56 and 64 bytes: the padding just fits, just does not, and takes a block of its own.
-        ShaCase{std::string(55, 'x'), "d5e285683cd4efc02d021a5c62014694958901005d6f71e89e0989fac77e4072"},
-        ShaCase{std::string(56, 'x'), "04c26261370ee7541549d16dee320c723e3fd14671e66a099afe0a377c16888e"},
-        ShaCase{std::string(64, 'x'), "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"}));
+        ShaCase{std::string(55, 'x'),
+                "d5e285683cd4efc02d021a5c62014694958901005d6f71e89e0989fac77e4072"},
+        ShaCase{std::string(56, 'x'),
+                "04c26261370ee7541549d16dee320c723e3fd14671e66a099afe0a377c16888e"},
+        ShaCase{std::string(64, 'x'),
+                "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"}));
 
 TEST(Sha256, FinishStartsAfresh) {
   Sha256 s;
@@ -85,7 +88,6 @@ struct KeysCase {
 };
 void PrintTo(const KeysCase& c, std::ostream* os) { *os << c.name; }
 
-
 class KeyFileGood : public ::testing::TestWithParam<KeysCase> {};
 
 TEST_P(KeyFileGood, Parses) {
@@ -95,21 +97,24 @@ TEST_P(KeyFileGood, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyFileGood,
-    ::testing::Values(
-        KeysCase{"Decimal", "0 72\n3 200\n", {{0, 72}, {3, 200}}},
-        KeysCase{"Hex", "1 0x48\n1 0XC8\n2 0xe0\n2 0x4B\n", {{1, 0x48}, {1, 0xC8}, {2, 0xE0}, {2, 0x4B}}},
-        KeysCase{"Bounds", "0 0\n5 0xff\n5 0x00\n4294967295 255\n",
-                 {{0, 0}, {5, 255}, {5, 0}, {4294967295u, 255}}},
-        KeysCase{"CommentsAndBlanks",
-                 "# a whole line\n\n   \n\t\n7 1 # Esc\n7 0x81#no space needed\n",
-                 {{7, 1}, {7, 0x81}}},
-        KeysCase{"Whitespace", "  2\t\t 0x2D   \r\n", {{2, 0x2D}}},
-        KeysCase{"LeadingZeros", "007 009\n", {{7, 9}}},
-        KeysCase{"NoFinalNewline", "4 30", {{4, 30}}},
-        // One frame's bytes go in the file's order, not sorted by value.
-        KeysCase{"EqualFramesKeepFileOrder", "0 9\n2 200\n2 72\n2 0xC8\n5 1\n5 0\n",
-                 {{0, 9}, {2, 200}, {2, 72}, {2, 0xC8}, {5, 1}, {5, 0}}},
-        KeysCase{"Empty", "", {}}),
+    ::testing::Values(KeysCase{"Decimal", "0 72\n3 200\n", {{0, 72}, {3, 200}}},
+                      KeysCase{"Hex",
+                               "1 0x48\n1 0XC8\n2 0xe0\n2 0x4B\n",
+                               {{1, 0x48}, {1, 0xC8}, {2, 0xE0}, {2, 0x4B}}},
+                      KeysCase{"Bounds",
+                               "0 0\n5 0xff\n5 0x00\n4294967295 255\n",
+                               {{0, 0}, {5, 255}, {5, 0}, {4294967295u, 255}}},
+                      KeysCase{"CommentsAndBlanks",
+                               "# a whole line\n\n   \n\t\n7 1 # Esc\n7 0x81#no space needed\n",
+                               {{7, 1}, {7, 0x81}}},
+                      KeysCase{"Whitespace", "  2\t\t 0x2D   \r\n", {{2, 0x2D}}},
+                      KeysCase{"LeadingZeros", "007 009\n", {{7, 9}}},
+                      KeysCase{"NoFinalNewline", "4 30", {{4, 30}}},
+                      // One frame's bytes go in the file's order, not sorted by value.
+                      KeysCase{"EqualFramesKeepFileOrder",
+                               "0 9\n2 200\n2 72\n2 0xC8\n5 1\n5 0\n",
+                               {{0, 9}, {2, 200}, {2, 72}, {2, 0xC8}, {5, 1}, {5, 0}}},
+                      KeysCase{"Empty", "", {}}),
     [](const auto& info) { return info.param.name; });
 
 struct BadKeysCase {
@@ -118,7 +123,6 @@ struct BadKeysCase {
   int line;
 };
 void PrintTo(const BadKeysCase& c, std::ostream* os) { *os << c.name; }
-
 
 class KeyFileBad : public ::testing::TestWithParam<BadKeysCase> {};
 
@@ -129,29 +133,25 @@ TEST_P(KeyFileBad, NamesTheLine) {
     FAIL() << "accepted";
   } catch (const KeyFileError& e) {
     EXPECT_EQ(e.line(), GetParam().line);
-    EXPECT_NE(std::string(e.what()).find("keys.txt:" + std::to_string(GetParam().line) + ":"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("keys.txt:" + std::to_string(GetParam().line) + ":"),
+              std::string::npos)
         << e.what();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyFileBad,
-    ::testing::Values(BadKeysCase{"ByteTooLarge", "0 72\n1 256\n", 2},
-                      BadKeysCase{"HexTooLarge", "0 0x100\n", 1},
-                      BadKeysCase{"NegativeByte", "# c\n0 -1\n", 2},
-                      BadKeysCase{"NegativeFrame", "-1 5\n", 1},
-                      BadKeysCase{"FrameTooLarge", "\n\n4294967296 1\n", 3},
-                      BadKeysCase{"HexFrame", "0x10 1\n", 1},
-                      BadKeysCase{"OneField", "0 1\n12\n", 2},
-                      BadKeysCase{"ThreeFields", "0 1 2\n", 1},
-                      BadKeysCase{"BareHexPrefix", "0 0x\n", 1},
-                      BadKeysCase{"BadHexDigit", "0 0x1G\n", 1},
-                      BadKeysCase{"Letters", "0 esc\n", 1},
-                      BadKeysCase{"PlusSign", "0 +5\n", 1},
-                      BadKeysCase{"DecimalPoint", "1.5 2\n", 1},
-                      BadKeysCase{"FrameGoesBack", "0 72\n5 1\n4 0xC8\n", 3},
-                      BadKeysCase{"BackBelowAnEqualRun", "3 72\n3 0xC8\n# c\n\n2 1\n", 5},
-                      BadKeysCase{"BackAfterLaterLines", "1 1\n9 1\n9 2\n12 1\n10 1\n", 5}),
+    ::testing::Values(
+        BadKeysCase{"ByteTooLarge", "0 72\n1 256\n", 2}, BadKeysCase{"HexTooLarge", "0 0x100\n", 1},
+        BadKeysCase{"NegativeByte", "# c\n0 -1\n", 2}, BadKeysCase{"NegativeFrame", "-1 5\n", 1},
+        BadKeysCase{"FrameTooLarge", "\n\n4294967296 1\n", 3},
+        BadKeysCase{"HexFrame", "0x10 1\n", 1}, BadKeysCase{"OneField", "0 1\n12\n", 2},
+        BadKeysCase{"ThreeFields", "0 1 2\n", 1}, BadKeysCase{"BareHexPrefix", "0 0x\n", 1},
+        BadKeysCase{"BadHexDigit", "0 0x1G\n", 1}, BadKeysCase{"Letters", "0 esc\n", 1},
+        BadKeysCase{"PlusSign", "0 +5\n", 1}, BadKeysCase{"DecimalPoint", "1.5 2\n", 1},
+        BadKeysCase{"FrameGoesBack", "0 72\n5 1\n4 0xC8\n", 3},
+        BadKeysCase{"BackBelowAnEqualRun", "3 72\n3 0xC8\n# c\n\n2 1\n", 5},
+        BadKeysCase{"BackAfterLaterLines", "1 1\n9 1\n9 2\n12 1\n10 1\n", 5}),
     [](const auto& info) { return info.param.name; });
 
 TEST(KeyFile, FrameGoingBackNamesBothLines) {
@@ -172,8 +172,8 @@ TEST(KeyFile, MissingFileIsAnError) {
 // --- options -----------------------------------------------------------------------------
 
 TEST(Options, AllOptions) {
-  SimOptions o = ParseOptions({"--data", "d", "--seed", "-1", "--frames", "12", "--keys", "k", "--trace", "t",
-                               "--dump-world", "w", "--screenshot", "s.png"});
+  SimOptions o = ParseOptions({"--data", "d", "--seed", "-1", "--frames", "12", "--keys", "k",
+                               "--trace", "t", "--dump-world", "w", "--screenshot", "s.png"});
   EXPECT_EQ(o.dataDir, "d");
   EXPECT_EQ(o.seed, std::optional<std::string>("-1"));
   EXPECT_EQ(o.frames, std::optional<uint32_t>(12));
@@ -208,7 +208,6 @@ struct BadOptions {
 };
 void PrintTo(const BadOptions& c, std::ostream* os) { *os << c.name; }
 
-
 class OptionErrors : public ::testing::TestWithParam<BadOptions> {};
 
 TEST_P(OptionErrors, Rejected) {
@@ -234,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptions{"FramesTooLarge", {"--frames", "4294967296"}, "too large"},
                       BadOptions{"EmptyPath", {"--trace", ""}, "--trace"},
                       BadOptions{"Twice", {"--frames", "1", "--frames", "2"}, "twice"},
-                      BadOptions{"ScreenshotNotPng", {"--screenshot", "shot.bmp"},
+                      BadOptions{"ScreenshotNotPng",
+                                 {"--screenshot", "shot.bmp"},
                                  "must end in .png, not \"shot.bmp\""},
                       BadOptions{"ScreenshotNoExtension", {"--screenshot", "shot"}, "\"shot\""},
                       BadOptions{"ScreenshotPngFolder", {"--screenshot", "png/shot"}, "png/shot"},
@@ -286,25 +286,30 @@ TEST_F(TraceLineTest, ExactKeysOrderAndValues) {
   g.VPage = page.data();
   g.BopCount = 3;
 
-  EXPECT_EQ(TraceLine(g, 12),
-            "{\"frame\":12,\"Counter\":7,\"RandSeed\":4000000000,\"Left\":956,"
-            "\"Drom\":{\"MapX\":108000,\"Mapy\":-13400,\"XSpeed\":-50,\"YSpeed\":10,\"ScreenX\":124,"
-            "\"Screeny\":-3,\"Angle\":32,\"Direction\":1,\"ControlState\":4,\"EngineSpeed\":700,"
-            "\"ControlTime\":18,\"Tilt\":-2,\"SmokeColor\":4,\"LastShoot\":2147483647,\"Lastbomb\":-1,"
-            "\"LastFlip\":99},\"bullets\":2,\"bombs\":1,\"kinds\":[5,0,4],\"ys\":[13000,-1,0],"
-            "\"ground\":\"8cfa0f9e576c058960341b5ca4488b90b275b1fdae268b1776ca6e0ba7a09d16\","
-            "\"page\":\"ebdd07b144ef075940eff502548d8b3f1fbd0476e870dfc9255e5f78ceeaa0eb\",\"bops\":3}");
+  EXPECT_EQ(
+      TraceLine(g, 12),
+      "{\"frame\":12,\"Counter\":7,\"RandSeed\":4000000000,\"Left\":956,"
+      "\"Drom\":{\"MapX\":108000,\"Mapy\":-13400,\"XSpeed\":-50,\"YSpeed\":10,\"ScreenX\":124,"
+      "\"Screeny\":-3,\"Angle\":32,\"Direction\":1,\"ControlState\":4,\"EngineSpeed\":700,"
+      "\"ControlTime\":18,\"Tilt\":-2,\"SmokeColor\":4,\"LastShoot\":2147483647,\"Lastbomb\":-1,"
+      "\"LastFlip\":99},\"bullets\":2,\"bombs\":1,\"kinds\":[5,0,4],\"ys\":[13000,-1,0],"
+      "\"ground\":\"8cfa0f9e576c058960341b5ca4488b90b275b1fdae268b1776ca6e0ba7a09d16\","
+      "\"page\":\"ebdd07b144ef075940eff502548d8b3f1fbd0476e870dfc9255e5f78ceeaa0eb\",\"bops\":3}");
   g.HeightTable = nullptr;
   g.VPage = nullptr;
 }
 
 TEST_F(TraceLineTest, NoBuildingsAndNoTables) {
-  EXPECT_EQ(TraceLine(g, 0),
-            "{\"frame\":0,\"Counter\":0,\"RandSeed\":0,\"Left\":0,\"Drom\":{\"MapX\":0,\"Mapy\":0,\"XSpeed\":0,"
-            "\"YSpeed\":0,\"ScreenX\":0,\"Screeny\":0,\"Angle\":0,\"Direction\":0,\"ControlState\":0,"
-            "\"EngineSpeed\":0,\"ControlTime\":0,\"Tilt\":0,\"SmokeColor\":0,\"LastShoot\":0,\"Lastbomb\":0,"
-            "\"LastFlip\":0},\"bullets\":0,\"bombs\":0,\"kinds\":[],\"ys\":[],\"ground\":\"\",\"page\":\"\","
-            "\"bops\":0}");
+  EXPECT_EQ(
+      TraceLine(g, 0),
+      "{\"frame\":0,\"Counter\":0,\"RandSeed\":0,\"Left\":0,\"Drom\":{\"MapX\":0,\"Mapy\":0,"
+      "\"XSpeed\":0,"
+      "\"YSpeed\":0,\"ScreenX\":0,\"Screeny\":0,\"Angle\":0,\"Direction\":0,\"ControlState\":0,"
+      "\"EngineSpeed\":0,\"ControlTime\":0,\"Tilt\":0,\"SmokeColor\":0,\"LastShoot\":0,"
+      "\"Lastbomb\":0,"
+      "\"LastFlip\":0},\"bullets\":0,\"bombs\":0,\"kinds\":[],\"ys\":[],\"ground\":\"\",\"page\":"
+      "\"\","
+      "\"bops\":0}");
 }
 
 TEST_F(TraceLineTest, BuildingCountOutsideTheTableIsClipped) {
@@ -333,7 +338,8 @@ TEST(Screenshot, PngDecodesToThePaletteColours) {
   ASSERT_EQ(h, 200);
   for (size_t i = 0; i < screen.size(); ++i) {
     for (int c = 0; c < 3; ++c) {
-      ASSERT_EQ(rgb[3 * i + c], ScaleComponent(pal[screen[i] * 3 + c])) << "pixel " << i << " component " << c;
+      ASSERT_EQ(rgb[3 * i + c], ScaleComponent(pal[screen[i] * 3 + c]))
+          << "pixel " << i << " component " << c;
     }
   }
   // Spot checks by hand: pixel 0 is colour 0, pixel 1 colour 7.
@@ -372,9 +378,9 @@ TEST(WorldCapture, RowsTopFirstMissingRowsZero) {
   ASSERT_EQ(world.size(), kWorldDumpSize);
   EXPECT_EQ(world[0], 0);
   EXPECT_EQ(world[2598], static_cast<uint8_t>(2598));
-  EXPECT_EQ(world[2599], 1);                              // row 1, column 0
+  EXPECT_EQ(world[2599], 1);  // row 1, column 0
   EXPECT_EQ(world[199 * 2599 + 2598], static_cast<uint8_t>(199 + 2598));
-  EXPECT_EQ(world[100 * 2599 + 5], 0);                    // row 100 not allocated
+  EXPECT_EQ(world[100 * 2599 + 5], 0);  // row 100 not allocated
   g.Strip.fill(nullptr);
 }
 

@@ -21,9 +21,11 @@ using namespace testutil;
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kTraceKeys = {
-    "frame", "Counter", "RandSeed", "Left", "Drom", "MapX", "Mapy", "XSpeed", "YSpeed", "ScreenX", "Screeny",
-    "Angle", "Direction", "ControlState", "EngineSpeed", "ControlTime", "Tilt", "SmokeColor", "LastShoot",
-    "Lastbomb", "LastFlip", "bullets", "bombs", "kinds", "ys", "ground", "page", "bops"};
+    "frame",     "Counter",      "RandSeed",    "Left",        "Drom",    "MapX",
+    "Mapy",      "XSpeed",       "YSpeed",      "ScreenX",     "Screeny", "Angle",
+    "Direction", "ControlState", "EngineSpeed", "ControlTime", "Tilt",    "SmokeColor",
+    "LastShoot", "Lastbomb",     "LastFlip",    "bullets",     "bombs",   "kinds",
+    "ys",        "ground",       "page",        "bops"};
 
 bool IsHexDigest(const std::string& s) {
   return s.size() == 64 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -96,7 +98,8 @@ TEST_F(SimRun, CounterFollowsTheVirtualClockOverManyFrames) {
   ASSERT_EQ(lines.size(), 120u);
   for (size_t k = 0; k < lines.size(); ++k) {
     // Extra waits (beeps, 100 ms each) are counted by bops.
-    long long ms = 30 * static_cast<long long>(k) + 100 * (Field(lines[k], "bops") - Field(lines[0], "bops"));
+    long long ms =
+        30 * static_cast<long long>(k) + 100 * (Field(lines[k], "bops") - Field(lines[0], "bops"));
     EXPECT_EQ(Field(lines[k], "Counter"), ms * 1193182 / 65536000) << "frame " << k;
   }
 }
@@ -121,7 +124,6 @@ struct EscCase {
 };
 void PrintTo(const EscCase& c, std::ostream* os) { *os << c.name; }
 
-
 class SimEsc : public SimRun, public ::testing::WithParamInterface<EscCase> {};
 
 TEST_P(SimEsc, StopsAfterTheFrameOfEsc) {
@@ -136,8 +138,10 @@ TEST_P(SimEsc, StopsAfterTheFrameOfEsc) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SimEsc,
-    ::testing::Values(EscCase{"AtFrame0", "0 1\n", std::nullopt, 1}, EscCase{"AtFrame5", "5 0x01\n", std::nullopt, 6},
-                      EscCase{"BeforeTheLimit", "3 1\n", 10u, 4}, EscCase{"LimitFirst", "8 1\n", 4u, 4},
+    ::testing::Values(EscCase{"AtFrame0", "0 1\n", std::nullopt, 1},
+                      EscCase{"AtFrame5", "5 0x01\n", std::nullopt, 6},
+                      EscCase{"BeforeTheLimit", "3 1\n", 10u, 4},
+                      EscCase{"LimitFirst", "8 1\n", 4u, 4},
                       EscCase{"ReleaseDoesNotStop", "2 0x81\n4 1\n", std::nullopt, 5},
                       EscCase{"AmongOtherKeys", "1 72\n1 1\n1 0xC8\n", std::nullopt, 2},
                       EscCase{"FirstEscCounts", "3 1\n7 1\n", std::nullopt, 4}),
@@ -179,20 +183,22 @@ struct SeedCase {
 };
 void PrintTo(const SeedCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
-
 class SimSeed : public SimRun, public ::testing::WithParamInterface<SeedCase> {};
 
 TEST_P(SimSeed, IsTheGamesArgument) {
   ASSERT_EQ(Run(WithTrace(1, GetParam().text)).exitCode, 0) << err.str();
   auto lines = ReadLines(work / "trace.jsonl");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_GE(DrawsBetween(GetParam().seed, static_cast<uint32_t>(Field(lines[0], "RandSeed"))), 0) << lines[0];
+  EXPECT_GE(DrawsBetween(GetParam().seed, static_cast<uint32_t>(Field(lines[0], "RandSeed"))), 0)
+      << lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SimSeed,
-                         ::testing::Values(SeedCase{"-1", 1234}, SeedCase{"5", 5}, SeedCase{"-7", 0xFFFFFFF9u},
+                         ::testing::Values(SeedCase{"-1", 1234}, SeedCase{"5", 5},
+                                           SeedCase{"-7", 0xFFFFFFF9u},
                                            SeedCase{"-01", 0xFFFFFFFFu}, SeedCase{"70000", 4464},
-                                           SeedCase{"abc", 0}, SeedCase{"$10", 16}, SeedCase{"", 0}));
+                                           SeedCase{"abc", 0}, SeedCase{"$10", 16},
+                                           SeedCase{"", 0}));
 
 int SecondsOfDay(const std::tm& t) { return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec; }
 
@@ -214,8 +220,9 @@ TEST_F(SimRun, WithoutSeedTheTimeOfDaySeeds) {
     unsigned hours = (state & 0xFFFF) >> 8, minutes = state & 0xFF, seconds = state >> 24,
              hundredths = (state >> 16) & 0xFF;
     int t = static_cast<int>(hours * 3600 + minutes * 60 + seconds);
-    found = hours < 24 && minutes < 60 && seconds < 60 && hundredths < 100 &&
-            ((t >= SecondsOfDay(lb) && t <= SecondsOfDay(la)) || SecondsOfDay(la) < SecondsOfDay(lb));
+    found =
+        hours < 24 && minutes < 60 && seconds < 60 && hundredths < 100 &&
+        ((t >= SecondsOfDay(lb) && t <= SecondsOfDay(la)) || SecondsOfDay(la) < SecondsOfDay(lb));
     state = (state - 1u) * inverse;
   }
   EXPECT_TRUE(found);
@@ -242,7 +249,8 @@ TEST_F(SimRun, DumpAndScreenshotOfTheLastFrame) {
   ASSERT_EQ(h, 200);
   const auto pal = testdata::TestPalette();
   for (size_t i = 0; i < 64000; ++i) {
-    for (int c = 0; c < 3; ++c) ASSERT_EQ(rgb[3 * i + c], ScaleComponent(pal[r.screen[i] * 3 + c])) << "pixel " << i;
+    for (int c = 0; c < 3; ++c)
+      ASSERT_EQ(rgb[3 * i + c], ScaleComponent(pal[r.screen[i] * 3 + c])) << "pixel " << i;
   }
 
   // Where nothing is drawn over it, the last page shows the dumped world at the window.
@@ -273,7 +281,8 @@ TEST_F(SimRun, RelativePathsAreFromTheStartFolder) {
   EXPECT_EQ(ReadLines(work / "t.jsonl").size(), 3u);
   EXPECT_EQ(fs::file_size(work / "w.bin"), 519800u);
   EXPECT_TRUE(fs::exists(work / "s.png"));
-  for (const char* name : {"t.jsonl", "w.bin", "s.png"}) EXPECT_FALSE(fs::exists(data / name)) << name;
+  for (const char* name : {"t.jsonl", "w.bin", "s.png"})
+    EXPECT_FALSE(fs::exists(data / name)) << name;
 }
 
 TEST_F(SimRun, RunTimeErrorIsTheExitCode) {
@@ -301,7 +310,6 @@ struct RunnerError {
 };
 void PrintTo(const RunnerError& c, std::ostream* os) { *os << c.name; }
 
-
 class SimRunnerErrors : public SimRun, public ::testing::WithParamInterface<RunnerError> {};
 
 TEST_P(SimRunnerErrors, ExitCodeAndMessage) {
@@ -318,15 +326,17 @@ TEST_P(SimRunnerErrors, ExitCodeAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SimRunnerErrors,
-    ::testing::Values(RunnerError{"NeverEnds", "", false, "", "", kExitUsage, "never end"},
-                      RunnerError{"NeverEndsWithKeys", "3 72\n4 0x81\n", false, "", "", kExitUsage, "never end"},
-                      RunnerError{"BadKeyLine", "0 72\n1 300\n", true, "", "", kExitKeyFile, "keys.txt:2:"},
-                      RunnerError{"KeysGoBack", "0 72\n4 0xC8\n3 1\n", true, "", "", kExitKeyFile,
-                                  "keys.txt:3: frame 3 comes after frame 4 on line 2"},
-                      RunnerError{"MissingKeyFile", "-", true, "", "", kExitKeyFile, "missing.txt"},
-                      RunnerError{"NoDataFolder", "", true, "/nonexistent/qav", "", kExitNoData, "/nonexistent/qav"},
-                      RunnerError{"DumpFolderMissing", "", true, "", "/nonexistent/out", kExitOutput,
-                                  "/nonexistent/out/w.bin"}),
+    ::testing::Values(
+        RunnerError{"NeverEnds", "", false, "", "", kExitUsage, "never end"},
+        RunnerError{"NeverEndsWithKeys", "3 72\n4 0x81\n", false, "", "", kExitUsage, "never end"},
+        RunnerError{"BadKeyLine", "0 72\n1 300\n", true, "", "", kExitKeyFile, "keys.txt:2:"},
+        RunnerError{"KeysGoBack", "0 72\n4 0xC8\n3 1\n", true, "", "", kExitKeyFile,
+                    "keys.txt:3: frame 3 comes after frame 4 on line 2"},
+        RunnerError{"MissingKeyFile", "-", true, "", "", kExitKeyFile, "missing.txt"},
+        RunnerError{"NoDataFolder", "", true, "/nonexistent/qav", "", kExitNoData,
+                    "/nonexistent/qav"},
+        RunnerError{"DumpFolderMissing", "", true, "", "/nonexistent/out", kExitOutput,
+                    "/nonexistent/out/w.bin"}),
     [](const auto& info) { return info.param.name; });
 
 // Each output that cannot be written is one line naming the file and the system's reason once.

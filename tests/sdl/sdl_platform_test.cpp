@@ -1,12 +1,11 @@
 // SdlPlatform with SDL's offscreen video driver, software rendering and the dummy audio driver.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform_sdl.h"
@@ -40,12 +39,16 @@ class SdlPlatformTest : public ::testing::Test {
     plat.Present();
     SDL_GetRendererOutputSize(plat.Renderer(), &w, &h);
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-    EXPECT_EQ(SDL_RenderReadPixels(plat.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0)
+    EXPECT_EQ(
+        SDL_RenderReadPixels(plat.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4),
+        0)
         << SDL_GetError();
     return px;
   }
 
-  void Fill(uint8_t index) { std::fill(plat.ScreenMemory(), plat.ScreenMemory() + PAGESIZE, index); }
+  void Fill(uint8_t index) {
+    std::fill(plat.ScreenMemory(), plat.ScreenMemory() + PAGESIZE, index);
+  }
 
   // Installs a keyboard handler that records every byte.
   void RecordKeys() {
@@ -95,8 +98,9 @@ TEST_F(SdlPlatformTest, ColoursComeFromThePaletteScaledToEightBits) {
   const struct {
     uint8_t index, r, g, b;
     uint32_t want;
-  } cases[] = {{0, 0, 0, 0, 0xFF000000u},    {7, 63, 0, 0, 0xFFFF0000u},    {15, 63, 63, 63, 0xFFFFFFFFu},
-               {95, 0, 32, 63, 0xFF0082FFu}, {200, 16, 1, 62, 0xFF4104FBu}, {255, 21, 42, 0, 0xFF55AA00u}};
+  } cases[] = {{0, 0, 0, 0, 0xFF000000u},     {7, 63, 0, 0, 0xFFFF0000u},
+               {15, 63, 63, 63, 0xFFFFFFFFu}, {95, 0, 32, 63, 0xFF0082FFu},
+               {200, 16, 1, 62, 0xFF4104FBu}, {255, 21, 42, 0, 0xFF55AA00u}};
   for (const auto& c : cases) {
     plat.SetPaletteEntry(c.index, c.r, c.g, c.b);
     Fill(c.index);
@@ -192,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, SdlPlacement,
                                            PlacementCase{640, 600, {0, 60, 640, 480}},
                                            PlacementCase{1280, 720, {160, 0, 960, 720}}),
                          [](const auto& info) {
-                           return std::to_string(info.param.winW) + "x" + std::to_string(info.param.winH);
+                           return std::to_string(info.param.winW) + "x" +
+                                  std::to_string(info.param.winH);
                          });
 
 // What makes Refresh show the screen memory while loading goes on.
@@ -242,9 +247,9 @@ TEST_F(SdlPlatformTest, KeysArriveAsPcScanCodesWhileDelaying) {
   PushKey(SDL_SCANCODE_F13, true);  // no PC key: nothing
   plat.Delay(1);
   // Grey Up and its repeat, keypad 5, then both released.
-  const std::vector<uint8_t> want = {kExtendedPrefix,     Make(Scan::Up),  kExtendedPrefix,
-                                     Make(Scan::Up),      Make(Scan::Keypad5), kExtendedPrefix,
-                                     Break(Scan::Up),     Break(Scan::Keypad5)};
+  const std::vector<uint8_t> want = {kExtendedPrefix, Make(Scan::Up),      kExtendedPrefix,
+                                     Make(Scan::Up),  Make(Scan::Keypad5), kExtendedPrefix,
+                                     Break(Scan::Up), Break(Scan::Keypad5)};
   EXPECT_EQ(keys, want);
 }
 
@@ -326,13 +331,16 @@ TEST_P(StopBeforePlay, EndsTheProgramWithCode0) {
   EXPECT_NO_THROW(plat.Delay(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StopBeforePlay,
-    ::testing::Values(StopCase{Stop::CloseButton, Pump::Refresh}, StopCase{Stop::CloseButton, Pump::Delay},
-                      StopCase{Stop::Quit, Pump::Refresh}, StopCase{Stop::Quit, Pump::Delay},
-                      StopCase{Stop::Interrupt, Pump::Refresh}, StopCase{Stop::Interrupt, Pump::Delay},
-                      StopCase{Stop::Interrupt, Pump::ReadLine}, StopCase{Stop::Terminate, Pump::Delay},
-                      StopCase{Stop::Terminate, Pump::ReadLine}));
+INSTANTIATE_TEST_SUITE_P(Table, StopBeforePlay,
+                         ::testing::Values(StopCase{Stop::CloseButton, Pump::Refresh},
+                                           StopCase{Stop::CloseButton, Pump::Delay},
+                                           StopCase{Stop::Quit, Pump::Refresh},
+                                           StopCase{Stop::Quit, Pump::Delay},
+                                           StopCase{Stop::Interrupt, Pump::Refresh},
+                                           StopCase{Stop::Interrupt, Pump::Delay},
+                                           StopCase{Stop::Interrupt, Pump::ReadLine},
+                                           StopCase{Stop::Terminate, Pump::Delay},
+                                           StopCase{Stop::Terminate, Pump::ReadLine}));
 
 TEST_F(SdlPlatformTest, StopSignalsDuringPlayArriveAsEsc) {
   RecordKeys();
@@ -346,7 +354,7 @@ TEST_F(SdlPlatformTest, StopSignalsDuringPlayArriveAsEsc) {
 
 TEST(SdlPlatformSignals, ThePlatformGivesTheSignalsBackWhenItGoes) {
   const int signals[] = {SIGINT, SIGTERM};
-  struct sigaction before[2] {};
+  struct sigaction before[2]{};
   for (int i = 0; i < 2; ++i) sigaction(signals[i], nullptr, &before[i]);
   {
     SdlPlatform plat;

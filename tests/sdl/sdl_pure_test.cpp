@@ -79,8 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         Grey(SDL_SCANCODE_KP_ENTER, Scan::Enter), Grey(SDL_SCANCODE_KP_DIVIDE, Scan::Slash),
         Grey(SDL_SCANCODE_RCTRL, Scan::Ctrl), Grey(SDL_SCANCODE_RALT, Scan::Alt),
         // Keys a PC keyboard does not have send nothing.
-        NoPcKey(SDL_SCANCODE_UNKNOWN), NoPcKey(SDL_SCANCODE_F13),
-        NoPcKey(SDL_SCANCODE_AUDIOPLAY)),
+        NoPcKey(SDL_SCANCODE_UNKNOWN), NoPcKey(SDL_SCANCODE_F13), NoPcKey(SDL_SCANCODE_AUDIOPLAY)),
     [](const auto& info) {
       std::string name;
       for (char ch : std::string(SDL_GetScancodeName(info.param.sc))) {
@@ -138,21 +137,24 @@ TEST_P(Letterbox, FitsFourToThreeCentred) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, Letterbox,
-    ::testing::Values(BoxCase{640, 480, {0, 0, 640, 480}},      // 4:3 fills
+    ::testing::Values(BoxCase{640, 480, {0, 0, 640, 480}},  // 4:3 fills
                       BoxCase{1024, 768, {0, 0, 1024, 768}},
                       BoxCase{1920, 1080, {240, 0, 1440, 1080}},  // wide: bars left and right
                       BoxCase{1000, 600, {100, 0, 800, 600}},
-                      BoxCase{640, 400, {53, 0, 533, 400}},       // 320x200 square pixels: still 4:3
-                      BoxCase{640, 600, {0, 60, 640, 480}},       // tall: bars above and below
+                      BoxCase{640, 400, {53, 0, 533, 400}},  // 320x200 square pixels: still 4:3
+                      BoxCase{640, 600, {0, 60, 640, 480}},  // tall: bars above and below
                       BoxCase{500, 1000, {0, 312, 500, 375}},
-                      BoxCase{801, 600, {0, 0, 800, 600}},        // an odd spare pixel stays at the right
+                      BoxCase{801, 600, {0, 0, 800, 600}},  // an odd spare pixel stays at the right
                       BoxCase{1, 1, {0, 0, 1, 1}}, BoxCase{0, 0, {0, 0, 0, 0}}),
-    [](const auto& info) { return std::to_string(info.param.outW) + "x" + std::to_string(info.param.outH); });
+    [](const auto& info) {
+      return std::to_string(info.param.outW) + "x" + std::to_string(info.param.outH);
+    });
 
 // Magnitude of one frequency over a whole number of seconds.
 double Magnitude(const std::vector<float>& x, int rate, double hz) {
   std::complex<double> sum = 0;
-  for (size_t n = 0; n < x.size(); ++n) sum += double(x[n]) * std::polar(1.0, -2 * M_PI * hz * double(n) / rate);
+  for (size_t n = 0; n < x.size(); ++n)
+    sum += double(x[n]) * std::polar(1.0, -2 * M_PI * hz * double(n) / rate);
   return std::abs(sum) * 2 / double(x.size());
 }
 

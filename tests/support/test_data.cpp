@@ -19,9 +19,10 @@ TempFolder::~TempFolder() {
   std::error_code ec;
   // Read-only folders made by a test must not keep their contents.
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  for (auto it = fs::recursive_directory_iterator(path_, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::remove_all(path_, ec);
 }
@@ -44,15 +45,16 @@ void PutLE32(std::vector<uint8_t>& v, uint32_t x) {
 
 void WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
 std::array<uint8_t, 768> TestPalette() {
   std::array<uint8_t, 768> p{};
   for (int i = 0; i < 256; ++i) {
-    p[3 * i + 0] = static_cast<uint8_t>(i % 64);          // 0..63 four times
-    p[3 * i + 1] = static_cast<uint8_t>((i / 64) * 21);   // 0, 21, 42, 63
+    p[3 * i + 0] = static_cast<uint8_t>(i % 64);         // 0..63 four times
+    p[3 * i + 1] = static_cast<uint8_t>((i / 64) * 21);  // 0, 21, 42, 63
     p[3 * i + 2] = static_cast<uint8_t>(63 - (i * 5) % 64);
   }
   return p;
@@ -65,7 +67,9 @@ std::vector<uint8_t> PaletteBytes(size_t size) {
   return bytes;
 }
 
-void WritePalette(const fs::path& dir, size_t size) { WriteBytes(dir / "qav.pal", PaletteBytes(size)); }
+void WritePalette(const fs::path& dir, size_t size) {
+  WriteBytes(dir / "qav.pal", PaletteBytes(size));
+}
 
 std::vector<LandColumn> TestLandscape() {
   std::vector<LandColumn> cols(WORLDWIDTH);
@@ -108,9 +112,9 @@ std::vector<uint8_t> PictureBytes(int16_t width, int16_t height, int records, si
 
 const std::vector<GamePicture>& GamePictures() {
   static const std::vector<GamePicture> pictures = {
-      {"dead1.pic", 15, 1, 262},    {"tdead1.pic", 15, 1, 262},  {"fact4.pic", 15, 1, 262},
-      {"petrol3.pic", 15, 1, 262},  {"tank5.pic", 15, 1, 262},   {"hangar2.pic", 15, 1, 262},
-      {"bomb32.pic", 15, 32, 262},  {"rqav32.pic", 19, 32, 486}, {"Lqav32.pic", 19, 32, 486}};
+      {"dead1.pic", 15, 1, 262},   {"tdead1.pic", 15, 1, 262},  {"fact4.pic", 15, 1, 262},
+      {"petrol3.pic", 15, 1, 262}, {"tank5.pic", 15, 1, 262},   {"hangar2.pic", 15, 1, 262},
+      {"bomb32.pic", 15, 32, 262}, {"rqav32.pic", 19, 32, 486}, {"Lqav32.pic", 19, 32, 486}};
   return pictures;
 }
 
@@ -128,7 +132,8 @@ uint8_t PatternPixel(const GamePicture& pic, int record, size_t byte) {
   return clear ? 0 : static_cast<uint8_t>(32 + (byte * 7 + r * 13) % 200);
 }
 
-void WriteGamePicture(const fs::path& dir, const GamePicture& pic, int records, const SpritePixelFn& pixel) {
+void WriteGamePicture(const fs::path& dir, const GamePicture& pic, int records,
+                      const SpritePixelFn& pixel) {
   WriteBytes(dir / pic.name, PictureBytes(pic.side, pic.side, records, pic.recordSize,
                                           [&](int r, size_t i) { return pixel(pic, r, i); }));
 }

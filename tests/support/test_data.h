@@ -77,7 +77,7 @@ std::vector<uint8_t> PictureBytes(int16_t width, int16_t height, int records, si
 // One of the picture files start-up loads.
 struct GamePicture {
   const char* name;
-  int16_t side;       // header Width and Height: pictures are side + 1 pixels wide
+  int16_t side;  // header Width and Height: pictures are side + 1 pixels wide
   int records;
   size_t recordSize;  // 262: 16 x 16 pixels; 486: 20 x 24 pixels; both with header and tail
 };
@@ -90,7 +90,8 @@ using SpritePixelFn = std::function<uint8_t(const GamePicture& pic, int record, 
 // Runs of transparent and coloured pixels that differ from record to record; zero tail bytes.
 uint8_t PatternPixel(const GamePicture& pic, int record, size_t byte);
 // `dir`/`pic`.name with its first `records` records.
-void WriteGamePicture(const fs::path& dir, const GamePicture& pic, int records, const SpritePixelFn& pixel);
+void WriteGamePicture(const fs::path& dir, const GamePicture& pic, int records,
+                      const SpritePixelFn& pixel);
 
 // Every file the game reads, into `dir`: the test palette, the test landscape, and all the
 // picture files with their full number of records, drawn by `pixel`.

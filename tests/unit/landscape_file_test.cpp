@@ -1,10 +1,10 @@
 // The landscape file's records: their bytes as the file holds them, on any host.
+#include "landscape_file.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-
-#include "landscape_file.h"
 
 namespace qav {
 namespace {

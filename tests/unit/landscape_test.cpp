@@ -1,4 +1,6 @@
 // The landscape: column painting, the rendered world and its stars, and loading the landscape file.
+#include "landscape.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <map>
 #include <vector>
 
-#include "landscape.h"
 #include "main.h"
 #include "platform_headless.h"
 #include "runerror.h"
@@ -43,7 +44,8 @@ class World : public ::testing::Test {
   }
   std::vector<uint8_t> Snapshot() const {
     std::vector<uint8_t> all;
-    for (int y = 0; y < WORLDHEIGHT; ++y) all.insert(all.end(), g.Strip[y], g.Strip[y] + WORLDWIDTH);
+    for (int y = 0; y < WORLDHEIGHT; ++y)
+      all.insert(all.end(), g.Strip[y], g.Strip[y] + WORLDWIDTH);
     return all;
   }
   uint8_t Screen(int offset) const { return p.ScreenMemory()[offset]; }
@@ -72,8 +74,10 @@ TEST_P(FixedModes, PaintsRowsTenToThirteenInEitherOrder) {
     SCOPED_TRACE(exchanged ? "rows given bottom first" : "rows given top first");
     for (int x = 6; x <= 8; ++x) FillColumn(x, 0xEE);
     g.RandSeed = 777;
-    if (exchanged) VStripLine(g, 7, 13, 10, c.color, c.mode);
-    else VStripLine(g, 7, 10, 13, c.color, c.mode);
+    if (exchanged)
+      VStripLine(g, 7, 13, 10, c.color, c.mode);
+    else
+      VStripLine(g, 7, 10, 13, c.color, c.mode);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(g.Strip[10 + i][7], c.rows10to13[i]) << "row " << 10 + i;
     EXPECT_EQ(g.Strip[9][7], 0xEE);
     EXPECT_EQ(g.Strip[14][7], 0xEE);
@@ -87,11 +91,12 @@ TEST_P(FixedModes, PaintsRowsTenToThirteenInEitherOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     VStripLine, FixedModes,
-    ::testing::Values(FixedCase{"Mode1Negative", -3, 1, {1, 0, 255, 254}},         // 3 - i mod 8, wrapped
-                      FixedCase{"Mode1LowByteOfAbs", 300, 1, {42, 41, 40, 39}},     // 300 -> 44
-                      FixedCase{"Mode1MostNegative", -32768, 1, {254, 253, 252, 251}},  // |c| low byte 0
-                      FixedCase{"Mode2", 77, 2, {0, 1, 2, 3}},                      // i - y1
-                      FixedCase{"Mode3", 77, 3, {1, 1, 0, 0}},                      // (y2 - i) div 2
+    ::testing::Values(FixedCase{"Mode1Negative", -3, 1, {1, 0, 255, 254}},  // 3 - i mod 8, wrapped
+                      FixedCase{"Mode1LowByteOfAbs", 300, 1, {42, 41, 40, 39}},  // 300 -> 44
+                      FixedCase{
+                          "Mode1MostNegative", -32768, 1, {254, 253, 252, 251}},  // |c| low byte 0
+                      FixedCase{"Mode2", 77, 2, {0, 1, 2, 3}},                    // i - y1
+                      FixedCase{"Mode3", 77, 3, {1, 1, 0, 0}},                    // (y2 - i) div 2
                       FixedCase{"Mode4Water", 95, 4, {96, 96, 95, 95}},
                       FixedCase{"Mode4LowByte", 300, 4, {45, 45, 44, 44}},
                       FixedCase{"Mode5", 511, 5, {255, 255, 255, 255}},
@@ -103,8 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(World, GroundTextureDrawsPerRowAfterOneForTheColumn) {
   for (bool exchanged : {false, true}) {
     g.RandSeed = 4242;
-    if (exchanged) VStripLine(g, 5, 103, 100, 9, 0);
-    else VStripLine(g, 5, 100, 103, 9, 0);
+    if (exchanged)
+      VStripLine(g, 5, 103, 100, 9, 0);
+    else
+      VStripLine(g, 5, 100, 103, 9, 0);
     RefRandom r{4242};
     const int k = 100 + 5 - r(3);
     for (int i = 100; i <= 103; ++i) {
@@ -117,7 +124,8 @@ TEST_F(World, GroundTextureDrawsPerRowAfterOneForTheColumn) {
 }
 
 TEST_F(World, GroundTextureNeverFallsBelowSeventeen) {
-  // Find a seed whose raw value at the bottom goes under the floor, so the floor is really exercised.
+  // Find a seed whose raw value at the bottom goes under the floor, so the floor is really
+  // exercised.
   uint32_t seed = 1;
   std::vector<int> raw;
   for (;; ++seed) {
@@ -132,7 +140,8 @@ TEST_F(World, GroundTextureNeverFallsBelowSeventeen) {
   }
   g.RandSeed = seed;
   VStripLine(g, 2598, 180, 199, 0, 0);
-  for (int i = 180; i <= 199; ++i) EXPECT_EQ(g.Strip[i][2598], std::max(raw[i - 180], 17)) << "row " << i;
+  for (int i = 180; i <= 199; ++i)
+    EXPECT_EQ(g.Strip[i][2598], std::max(raw[i - 180], 17)) << "row " << i;
 }
 
 TEST_F(World, DaySkyDrawsOnceBeforeTheRowsThenOncePerRow) {
@@ -282,12 +291,18 @@ Image ExpectedWorld(const uint8_t* height, const uint8_t* water, bool night, Ref
     const int ripple = static_cast<int>(std::nearbyint(std::sin(x / 6.0)));
     for (int y = 0; y < WORLDHEIGHT; ++y) {
       int v;
-      if (y >= bandTop && y <= bandBottom) v = 42 + (bandBottom - y) / 2;
-      else if (night && hasWater && y >= w + ripple && y <= h) v = 95 + (h - y) / 2;
-      else if (night && ground.count(y)) v = ground[y];
-      else if (night) v = 0;
-      else if (sky.count(y)) v = sky[y];
-      else v = ground[y];
+      if (y >= bandTop && y <= bandBottom)
+        v = 42 + (bandBottom - y) / 2;
+      else if (night && hasWater && y >= w + ripple && y <= h)
+        v = 95 + (h - y) / 2;
+      else if (night && ground.count(y))
+        v = ground[y];
+      else if (night)
+        v = 0;
+      else if (sky.count(y))
+        v = sky[y];
+      else
+        v = ground[y];
       img[y][x] = static_cast<uint8_t>(v);
     }
   }
@@ -295,8 +310,8 @@ Image ExpectedWorld(const uint8_t* height, const uint8_t* water, bool night, Ref
 }
 
 // Stars as the rules place them, over an image.
-int AddExpectedStars(Image& img, const uint8_t* height, const uint8_t* water, RefRandom& r, int* lastBrightX,
-                     int* lastBrightY) {
+int AddExpectedStars(Image& img, const uint8_t* height, const uint8_t* water, RefRandom& r,
+                     int* lastBrightX, int* lastBrightY) {
   int bright = 0;
   for (int n = 0; n < WORLDWIDTH; ++n) {
     const int x = 2 + r(2595);
@@ -320,8 +335,8 @@ void ExpectImage(const Game& g, const Image& expected) {
   for (int y = 0; y < WORLDHEIGHT; ++y) {
     for (int x = 0; x < WORLDWIDTH; ++x) {
       if (g.Strip[y][x] != expected[y][x] && ++wrong <= 10) {
-        ADD_FAILURE() << "world pixel (" << x << ", " << y << ") is " << int(g.Strip[y][x]) << ", expected "
-                      << int(expected[y][x]);
+        ADD_FAILURE() << "world pixel (" << x << ", " << y << ") is " << int(g.Strip[y][x])
+                      << ", expected " << int(expected[y][x]);
       }
     }
   }
@@ -358,7 +373,8 @@ TEST_F(World, NightColumnsByHand) {
   EXPECT_GE(g.Strip[195][4], 44);
   EXPECT_LE(g.Strip[195][4], 47);
   EXPECT_EQ(g.Strip[195][4] - g.Strip[199][4], 2);
-  // Land below the world: sky down to row 198, row 199 ground, k = 199 + 5 - draw(3) -> k div 30 = 6.
+  // Land below the world: sky down to row 198, row 199 ground, k = 199 + 5 - draw(3) -> k div 30
+  // = 6.
   for (int y = 0; y < 199; ++y) EXPECT_EQ(g.Strip[y][5], 0) << y;
   EXPECT_GE(g.Strip[199][5], 17);
   EXPECT_LE(g.Strip[199][5], 48 - 199 / 5 + 5 + 6);
@@ -538,7 +554,8 @@ TEST_F(World, WidthIsTheLowSixteenBitsAsASignedCount) {
     std::memset(g.HeightTable, 199, WORLDWIDTH);
     testdata::WriteBytes("nqav2.ln2", testdata::LandscapeBytes(c.width, recs));
     LoadLandscape(g, "nqav2.ln2");
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(g.HeightTable[i], i < c.columnsRead ? recs[i].land : 199) << i;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(g.HeightTable[i], i < c.columnsRead ? recs[i].land : 199) << i;
   }
 }
 
@@ -605,7 +622,8 @@ TEST(WorldMemory, TablesAndStripsTakeAndGiveBackExactBlocks) {
   EXPECT_EQ(p.heap().BlockSize(g.WaterTable), size_t(WORLDWIDTH));
   AllocStrips(g);
   EXPECT_EQ(free0 - p.heap().FreeBytes(), size_t(202 * WORLDWIDTH));
-  for (int y = 0; y < WORLDHEIGHT; ++y) EXPECT_EQ(p.heap().BlockSize(g.Strip[y]), size_t(WORLDWIDTH));
+  for (int y = 0; y < WORLDHEIGHT; ++y)
+    EXPECT_EQ(p.heap().BlockSize(g.Strip[y]), size_t(WORLDWIDTH));
   FreeStrips(g);
   FreeHeightTable(g);
   EXPECT_EQ(p.heap().FreeBytes(), free0);

@@ -122,7 +122,8 @@ TEST(PoolsDeathTest, ASlotPastTheEndStopsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto plat = std::make_unique<HeadlessPlatform>();
   auto g = std::make_unique<Game>(*plat);
-  volatile int pastBullets = MAXBULLET + 1, pastBombs = MAXBOMB + 1, pastBuildings = MAXBUILDING + 1;
+  volatile int pastBullets = MAXBULLET + 1, pastBombs = MAXBOMB + 1,
+               pastBuildings = MAXBUILDING + 1;
   EXPECT_DEATH(g->Bullet[pastBullets].Used = true, "");
   EXPECT_DEATH(g->Bomb[pastBombs].Used = true, "");
   EXPECT_DEATH(g->Building[pastBuildings].Health = 1, "");

@@ -111,19 +111,21 @@ TEST_P(MissingBuildingFile, FirstMissingInLoadOrderIsReported) {
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code(), 1);
   }
-  EXPECT_EQ(p.Output(), std::string("Program aborted: Can't find picture file: ") + GetParam().reported + "\n");
+  EXPECT_EQ(p.Output(),
+            std::string("Program aborted: Can't find picture file: ") + GetParam().reported + "\n");
   int loaded = 0;
   for (auto pic : g.BuildingPics[static_cast<int>(tTeam::Red)]) loaded += pic != nullptr;
   EXPECT_EQ(loaded, GetParam().loadedBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, MissingBuildingFile,
-                         ::testing::Values(MissingCase{{"dead1.pic", "hangar2.pic"}, "dead1.pic", 0},
-                                           MissingCase{{"tdead1.pic", "fact4.pic"}, "tdead1.pic", 1},
-                                           MissingCase{{"petrol3.pic", "fact4.pic"}, "fact4.pic", 2},
-                                           MissingCase{{"tank5.pic", "petrol3.pic"}, "petrol3.pic", 3},
-                                           MissingCase{{"hangar2.pic", "tank5.pic"}, "tank5.pic", 4},
-                                           MissingCase{{"hangar2.pic"}, "hangar2.pic", 5}));
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, MissingBuildingFile,
+    ::testing::Values(MissingCase{{"dead1.pic", "hangar2.pic"}, "dead1.pic", 0},
+                      MissingCase{{"tdead1.pic", "fact4.pic"}, "tdead1.pic", 1},
+                      MissingCase{{"petrol3.pic", "fact4.pic"}, "fact4.pic", 2},
+                      MissingCase{{"tank5.pic", "petrol3.pic"}, "petrol3.pic", 3},
+                      MissingCase{{"hangar2.pic", "tank5.pic"}, "tank5.pic", 4},
+                      MissingCase{{"hangar2.pic"}, "hangar2.pic", 5}));
 
 TEST_F(Loaders, MissingBombFile) {
   std::remove("bomb32.pic");

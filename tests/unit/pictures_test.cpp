@@ -1,4 +1,6 @@
 // Picture files and run-length sprites: record size, loading, encoding, drawing, releasing.
+#include "pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "main.h"
-#include "pictures.h"
 #include "platform_headless.h"
 #include "runerror.h"
 #include "test_data.h"
@@ -31,27 +32,28 @@ class RecordSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(RecordSize, FollowsTheFirstHeader) {
   const SizeCase& c = GetParam();
-  EXPECT_EQ(PicRecordSize(c.width, c.height), c.record) << "header (" << c.width << ", " << c.height << ")";
+  EXPECT_EQ(PicRecordSize(c.width, c.height), c.record)
+      << "header (" << c.width << ", " << c.height << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, RecordSize,
-    ::testing::Values(SizeCase{15, 15, 262},     // 262 -> 16 * 16 + 6, the same
-                      SizeCase{19, 19, 486},     // 406 -> 20 * 24 + 6
-                      SizeCase{10, 10, 182},     // 127 -> 182
-                      SizeCase{0, 0, 7},         // one pixel
-                      SizeCase{-1, -1, 10},      // |-1| + 1 = 2 each way
-                      SizeCase{-16, -16, 295},   // 17 * 17 + 6
+    ::testing::Values(SizeCase{15, 15, 262},      // 262 -> 16 * 16 + 6, the same
+                      SizeCase{19, 19, 486},      // 406 -> 20 * 24 + 6
+                      SizeCase{10, 10, 182},      // 127 -> 182
+                      SizeCase{0, 0, 7},          // one pixel
+                      SizeCase{-1, -1, 10},       // |-1| + 1 = 2 each way
+                      SizeCase{-16, -16, 295},    // 17 * 17 + 6
                       SizeCase{-15, -15, 65318},  // 262 -> (-14) * 16 + 6, wrapped
-                      SizeCase{-9, -9, 65414},   // 106 -> (-8) * 16 + 6, wrapped
-                      SizeCase{9, 9, 166},       // 106 -> 10 * 16 + 6
-                      SizeCase{99, 0, 1606},     // 106 -> 100 * 16 + 6
-                      SizeCase{24, 3, 606},      // 106 -> 406 -> 25 * 24 + 6: each step sees the last
-                      SizeCase{31, 7, 518},      // 262 -> 32 * 16 + 6
-                      SizeCase{127, 1, 2054},    // 262 -> 128 * 16 + 6
-                      SizeCase{399, 0, 9606},    // 406 -> 400 * 24 + 6
-                      SizeCase{255, 255, 6},     // 65536 pixels wrap to 0
-                      SizeCase{9, 6552, 0}));    // 65530 + 6 wraps to 0
+                      SizeCase{-9, -9, 65414},    // 106 -> (-8) * 16 + 6, wrapped
+                      SizeCase{9, 9, 166},        // 106 -> 10 * 16 + 6
+                      SizeCase{99, 0, 1606},      // 106 -> 100 * 16 + 6
+                      SizeCase{24, 3, 606},    // 106 -> 406 -> 25 * 24 + 6: each step sees the last
+                      SizeCase{31, 7, 518},    // 262 -> 32 * 16 + 6
+                      SizeCase{127, 1, 2054},  // 262 -> 128 * 16 + 6
+                      SizeCase{399, 0, 9606},  // 406 -> 400 * 24 + 6
+                      SizeCase{255, 255, 6},   // 65536 pixels wrap to 0
+                      SizeCase{9, 6552, 0}));  // 65530 + 6 wraps to 0
 
 struct ImageSizeCase {
   int16_t x1, y1, x2, y2, size;
@@ -68,12 +70,13 @@ TEST_P(ImageSize, IsTheBoxOfAbsoluteCornersPlusSix) {
   EXPECT_EQ(FImageSize(c.x1, c.y1, c.x2, c.y2), c.size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, ImageSize,
-                         ::testing::Values(ImageSizeCase{0, 0, 15, 15, 262}, ImageSizeCase{3, 4, 10, 20, 142},
-                                           ImageSizeCase{10, -20, -3, 4, 142},  // absolute values first
-                                           ImageSizeCase{-3, 0, 3, 0, 7}, ImageSizeCase{0, 0, 255, 255, 6},
-                                           ImageSizeCase{0, 0, -32768, 0, -32761},   // 32775 as signed
-                                           ImageSizeCase{0, 0, -32768, -32768, 7}));  // 32769^2 = 1 mod 2^16
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ImageSize,
+    ::testing::Values(ImageSizeCase{0, 0, 15, 15, 262}, ImageSizeCase{3, 4, 10, 20, 142},
+                      ImageSizeCase{10, -20, -3, 4, 142},  // absolute values first
+                      ImageSizeCase{-3, 0, 3, 0, 7}, ImageSizeCase{0, 0, 255, 255, 6},
+                      ImageSizeCase{0, 0, -32768, 0, -32761},    // 32775 as signed
+                      ImageSizeCase{0, 0, -32768, -32768, 7}));  // 32769^2 = 1 mod 2^16
 
 // ---------------------------------------------------------------- encoding
 
@@ -159,10 +162,13 @@ TEST_F(Rle, LonePixelsAreTheWorstCaseAndFit) {
   for (bool opaqueFirst : {false, true}) {
     std::vector<uint8_t> in(818);
     std::vector<uint8_t> codes;
-    for (size_t i = 0; i < in.size(); ++i) in[i] = ((i % 2 == 1) != opaqueFirst) ? static_cast<uint8_t>(i % 250 + 1) : 0;
+    for (size_t i = 0; i < in.size(); ++i)
+      in[i] = ((i % 2 == 1) != opaqueFirst) ? static_cast<uint8_t>(i % 250 + 1) : 0;
     for (size_t i = 0; i < in.size(); ++i) {
-      if (in[i] == 0) codes.insert(codes.end(), {SKIP, 1});
-      else codes.insert(codes.end(), {COPY, 1, in[i]});
+      if (in[i] == 0)
+        codes.insert(codes.end(), {SKIP, 1});
+      else
+        codes.insert(codes.end(), {COPY, 1, in[i]});
     }
     ASSERT_EQ(codes.size(), 2045u);
     EXPECT_EQ(Encode(in, 818), Block(codes));
@@ -205,7 +211,8 @@ TEST_F(Rle, LenBeyondTheRecordIsAClearError) {
     FAIL() << "encoding read past the record";
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), kReadPastEnd);
-    EXPECT_NE(std::string(e.what()).find("picture record too short"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("picture record too short"), std::string::npos)
+        << e.what();
   }
   EXPECT_EQ(p.heap().FreeBytes(), before);
   EncodeRLE(g, pic, 258);  // exactly S - 4 is fine
@@ -340,7 +347,8 @@ class LoadPic : public Rle {
 
 TEST_F(LoadPic, RecordNIsAtNTimesTheFirstRecordsSize) {
   // Record 0 says 16 x 16, so every record is 262 bytes whatever its own header says.
-  auto bytes = testdata::PictureBytes(15, 15, 32, 262, [](int r, size_t) { return uint8_t(r + 1); });
+  auto bytes =
+      testdata::PictureBytes(15, 15, 32, 262, [](int r, size_t) { return uint8_t(r + 1); });
   bytes[31 * 262] = 3;  // record 31's own header: (3, 15)
   testdata::WriteBytes("bomb32.pic", bytes);
   EXPECT_EQ(31 * 262, 8122);
@@ -348,16 +356,19 @@ TEST_F(LoadPic, RecordNIsAtNTimesTheFirstRecordsSize) {
   GenLoadPic(g, "bomb32.pic", 31, pic);
   ASSERT_NE(pic, nullptr);
   EXPECT_EQ(p.heap().BlockSize(pic), 262u);
-  EXPECT_EQ(std::vector<uint8_t>(pic, pic + 262), std::vector<uint8_t>(bytes.begin() + 8122, bytes.end()));
+  EXPECT_EQ(std::vector<uint8_t>(pic, pic + 262),
+            std::vector<uint8_t>(bytes.begin() + 8122, bytes.end()));
   p.heap().Free(pic, 262);
 }
 
 TEST_F(LoadPic, AircraftRecordsAre486Bytes) {
-  auto bytes = testdata::PictureBytes(19, 19, 3, 486, [](int r, size_t i) { return uint8_t(r * 10 + i % 7); });
+  auto bytes = testdata::PictureBytes(19, 19, 3, 486,
+                                      [](int r, size_t i) { return uint8_t(r * 10 + i % 7); });
   testdata::WriteBytes("rqav32.pic", bytes);
   PicHandle pic = nullptr;
   GenLoadPic(g, "rqav32.pic", 2, pic);
-  EXPECT_EQ(std::vector<uint8_t>(pic, pic + 486), std::vector<uint8_t>(bytes.begin() + 972, bytes.end()));
+  EXPECT_EQ(std::vector<uint8_t>(pic, pic + 486),
+            std::vector<uint8_t>(bytes.begin() + 972, bytes.end()));
   EncodeRLE(g, pic, 482);
   FreePic(g, pic);
   EXPECT_EQ(p.heap().BlocksHeld(), 0u);
@@ -415,7 +426,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadFile{"Empty", {}, 0, kReadPastEnd},
                       BadFile{"HeaderCut", {15, 0, 15}, 0, kReadPastEnd},
                       BadFile{"NoSuchRecord", Records(15, 15, 2, 262), 2, kReadPastEnd},
-                      BadFile{"LastRecordCut", Cut(Records(15, 15, 32, 262), 31 * 262 + 100), 31, kReadPastEnd},
+                      BadFile{"LastRecordCut", Cut(Records(15, 15, 32, 262), 31 * 262 + 100), 31,
+                              kReadPastEnd},
                       BadFile{"SizeZero", Records(9, 6552, 1, 8), 0, kInvalidData},
                       BadFile{"SizeOverAHeapBlock", Records(255, 250, 1, 8), 0, kInvalidData},
                       BadFile{"NegativeWidthWraps", Records(-9, -9, 1, 8), 0, kInvalidData},

@@ -15,8 +15,9 @@ using qav::testdata::GamePicture;
 // The colour of record 0 of each picture file in the square pictures; record r shows base + r.
 inline uint8_t SquareBase(const GamePicture& pic) {
   static const std::map<std::string, uint8_t> bases = {
-      {"dead1.pic", 103},   {"tdead1.pic", 106}, {"fact4.pic", 109},  {"petrol3.pic", 112}, {"tank5.pic", 115},
-      {"hangar2.pic", 118}, {"bomb32.pic", 60},  {"rqav32.pic", 150}, {"Lqav32.pic", 200}};
+      {"dead1.pic", 103},   {"tdead1.pic", 106}, {"fact4.pic", 109},
+      {"petrol3.pic", 112}, {"tank5.pic", 115},  {"hangar2.pic", 118},
+      {"bomb32.pic", 60},   {"rqav32.pic", 150}, {"Lqav32.pic", 200}};
   return bases.at(pic.name);
 }
 
@@ -27,7 +28,8 @@ inline uint8_t SquarePixel(const GamePicture& pic, int record, size_t byte) {
   return border ? 0 : static_cast<uint8_t>(SquareBase(pic) + record);
 }
 
-// The game's generator written out again: state := state * 134775813 + 1, draw := state * n div 2^32.
+// The game's generator written out again: state := state * 134775813 + 1, draw := state * n div
+// 2^32.
 struct RefRandom {
   uint32_t seed = 0;
   uint16_t operator()(uint16_t n) {

@@ -20,7 +20,8 @@ uint64_t Mix64(uint64_t z) {
 
 // Lattice value in -1..1 for (seed, octave, point).
 double Lattice(uint64_t seed, int octave, int64_t k) {
-  uint64_t h = Mix64(seed ^ Mix64(static_cast<uint64_t>(octave) * 0x100000001B3ull ^ static_cast<uint64_t>(k)));
+  uint64_t h = Mix64(
+      seed ^ Mix64(static_cast<uint64_t>(octave) * 0x100000001B3ull ^ static_cast<uint64_t>(k)));
   return static_cast<double>(h >> 11) / static_cast<double>(1ull << 53) * 2.0 - 1.0;
 }
 
@@ -69,7 +70,9 @@ LandParams ReadLandParams(const std::string& path) {
     auto need = [&](size_t n, const char* form) {
       if (w.size() != n) f.Fail(line, std::string("expected: ") + form);
     };
-    auto num = [&](size_t i, long lo, long hi) { return static_cast<int>(ParseInt(f, line, w[i], lo, hi)); };
+    auto num = [&](size_t i, long lo, long hi) {
+      return static_cast<int>(ParseInt(f, line, w[i], lo, hi));
+    };
     auto real = [&](size_t i) { return ParseReal(f, line, w[i]); };
     if (w[0] == "seed") {
       need(2, "seed N");
@@ -92,7 +95,8 @@ LandParams ReadLandParams(const std::string& path) {
       p.octaves = num(3, 1, 12);
       p.persistence = real(4);
     } else if (w[0] == "hill" || w[0] == "valley") {
-      if (w.size() != 4 && w.size() != 5) f.Fail(line, "expected: hill CENTRE HALFWIDTH RISE [SHARPNESS]");
+      if (w.size() != 4 && w.size() != 5)
+        f.Fail(line, "expected: hill CENTRE HALFWIDTH RISE [SHARPNESS]");
       Hill h{num(1, -10000, 100000), num(2, 1, 100000), real(3), w.size() == 5 ? real(4) : 1.0};
       if (w[0] == "valley") h.rise = -h.rise;
       p.hills.push_back(h);
@@ -120,14 +124,22 @@ LandParams ReadLandParams(const std::string& path) {
       Rgb8 c{static_cast<uint8_t>(num(2, 0, 255)), static_cast<uint8_t>(num(3, 0, 255)),
              static_cast<uint8_t>(num(4, 0, 255))};
       const std::string& n = w[1];
-      if (n == "grass_top") p.grassTop = c;
-      else if (n == "grass_bottom") p.grassBottom = c;
-      else if (n == "earth_top") p.earthTop = c;
-      else if (n == "earth_deep") p.earthDeep = c;
-      else if (n == "water_top") p.waterTop = c;
-      else if (n == "water_deep") p.waterDeep = c;
-      else if (n == "pad") p.pad = c;
-      else f.Fail(line, "unknown colour " + n);
+      if (n == "grass_top")
+        p.grassTop = c;
+      else if (n == "grass_bottom")
+        p.grassBottom = c;
+      else if (n == "earth_top")
+        p.earthTop = c;
+      else if (n == "earth_deep")
+        p.earthDeep = c;
+      else if (n == "water_top")
+        p.waterTop = c;
+      else if (n == "water_deep")
+        p.waterDeep = c;
+      else if (n == "pad")
+        p.pad = c;
+      else
+        f.Fail(line, "unknown colour " + n);
     } else {
       f.Fail(line, "unknown keyword '" + w[0] + "'");
     }
@@ -138,18 +150,23 @@ LandParams ReadLandParams(const std::string& path) {
 Landscape MakeLandscape(const LandParams& p) {
   const int W = p.width, H = p.height;
   // Row 0 stays sky (the converter cannot record land there) and every column keeps land.
-  if (p.top < 1 || p.bottom >= H) throw std::runtime_error("limits must lie within rows 1.." + std::to_string(H - 1));
+  if (p.top < 1 || p.bottom >= H)
+    throw std::runtime_error("limits must lie within rows 1.." + std::to_string(H - 1));
   for (const Flat& fl : p.flats) {
-    if (fl.last >= W) throw std::runtime_error("flat place " + std::to_string(fl.first) + " lies outside the world");
+    if (fl.last >= W)
+      throw std::runtime_error("flat place " + std::to_string(fl.first) +
+                               " lies outside the world");
   }
   for (const Water& w : p.waters) {
-    if (w.first < 1 || w.last > W - 2) throw std::runtime_error("water must have land on both sides");
+    if (w.first < 1 || w.last > W - 2)
+      throw std::runtime_error("water must have land on both sides");
   }
   std::vector<double> g(W);
   // Rolling ground, then the hills and valleys on it.
   for (int x = 0; x < W; ++x) g[x] = p.base + p.noiseAmp * Noise(p, x);
   for (const Hill& h : p.hills) {
-    for (int x = std::max(0, h.centre - h.halfWidth); x <= std::min(W - 1, h.centre + h.halfWidth); ++x) {
+    for (int x = std::max(0, h.centre - h.halfWidth); x <= std::min(W - 1, h.centre + h.halfWidth);
+         ++x) {
       double c = std::cos(M_PI / 2 * (x - h.centre) / h.halfWidth);
       g[x] -= h.rise * std::pow(std::max(0.0, c * c), h.sharpness);
     }
@@ -192,7 +209,8 @@ Landscape MakeLandscape(const LandParams& p) {
     const int n = w.last - w.first + 1;
     for (int x = w.first; x <= w.last; ++x) {
       double t = (x - w.first + 0.5) / n;
-      double floor = depth * std::pow(std::sin(M_PI * t), shape) + 1.5 * Noise(p, x * 3.0 + 7777, 1);
+      double floor =
+          depth * std::pow(std::sin(M_PI * t), shape) + 1.5 * Noise(p, x * 3.0 + 7777, 1);
       g[x] = surface + std::clamp(floor, 2.0, static_cast<double>(depth));
       waterRow[x] = surface;
     }
@@ -212,9 +230,9 @@ Landscape MakeLandscape(const LandParams& p) {
     for (int x = fl.first; x <= fl.last; ++x) {
       if (x < 0 || x >= W) continue;
       if (land.ground[x] != land.ground[std::max(fl.first, 0)] || land.water[x] >= 0) {
-        throw std::runtime_error("flat place " + std::to_string(fl.first) + ".." + std::to_string(fl.last) +
-                                 " is not level dry ground at column " + std::to_string(x) +
-                                 " (a lake or another ramp reaches it)");
+        throw std::runtime_error("flat place " + std::to_string(fl.first) + ".." +
+                                 std::to_string(fl.last) + " is not level dry ground at column " +
+                                 std::to_string(x) + " (a lake or another ramp reaches it)");
       }
     }
   }
@@ -245,10 +263,12 @@ Landscape MakeLandscape(const LandParams& p) {
       } else if (d < p.grassDepth) {
         c = Lerp(p.grassTop, p.grassBottom, p.grassDepth > 1 ? d / (p.grassDepth - 1.0) : 0.0);
       } else {
-        c = Speckle(Lerp(p.earthTop, p.earthDeep, static_cast<double>(d) / std::max(1, H - gr)), p.seed, x, y, 6);
+        c = Speckle(Lerp(p.earthTop, p.earthDeep, static_cast<double>(d) / std::max(1, H - gr)),
+                    p.seed, x, y, 6);
       }
       if (ReadsAsWater(c) || (c.r == 0 && c.g == 0 && c.b == 0)) {
-        throw std::runtime_error("a land colour reads as water or sky at column " + std::to_string(x));
+        throw std::runtime_error("a land colour reads as water or sky at column " +
+                                 std::to_string(x));
       }
       land.picture.at(x, y) = c;
     }

@@ -36,7 +36,8 @@ int Palette::Resolve(const std::string& ref) const {
   if (!ref.empty() && std::isdigit(static_cast<unsigned char>(ref[0]))) {
     size_t used = 0;
     int v = std::stoi(ref, &used);
-    if (used != ref.size() || v < 0 || v > 255) throw std::invalid_argument("bad palette index " + ref);
+    if (used != ref.size() || v < 0 || v > 255)
+      throw std::invalid_argument("bad palette index " + ref);
     return v;
   }
   std::string name = ref;
@@ -100,13 +101,15 @@ Palette ReadPalette(const std::string& path) {
       }
     }
     for (int i = first; i <= last; ++i) {
-      double t = last == first ? 0.0 : std::pow(static_cast<double>(i - first) / (last - first), curve);
+      double t =
+          last == first ? 0.0 : std::pow(static_cast<double>(i - first) / (last - first), curve);
       pal.colour[i] = {Mix(from.r, to.r, t), Mix(from.g, to.g, t), Mix(from.b, to.b, t)};
       defined[i] = true;
     }
   }
   for (int i = 0; i < 256; ++i)
-    if (!defined[i]) f.Fail("index " + std::to_string(i) + " has no colour (mark unused ones as spare)");
+    if (!defined[i])
+      f.Fail("index " + std::to_string(i) + " has no colour (mark unused ones as spare)");
   return pal;
 }
 

@@ -34,9 +34,18 @@ Image QuarterTurns(const Image& s, int quarters) {
       int sx = x, sy = y;
       switch (quarters & 3) {
         case 0: break;
-        case 1: sx = y; sy = s.w - 1 - x; break;           // clockwise on the screen
-        case 2: sx = s.w - 1 - x; sy = s.h - 1 - y; break;
-        case 3: sx = s.h - 1 - y; sy = x; break;
+        case 1:
+          sx = y;
+          sy = s.w - 1 - x;
+          break;  // clockwise on the screen
+        case 2:
+          sx = s.w - 1 - x;
+          sy = s.h - 1 - y;
+          break;
+        case 3:
+          sx = s.h - 1 - y;
+          sy = x;
+          break;
       }
       d.set(x, y, s.at(sx, sy));
     }
@@ -108,7 +117,8 @@ std::vector<Image> RotationSet(const Sprite& sprite, int count) {
     if (t != sprite.touchups.end()) {
       set.push_back(t->second);
     } else {
-      set.push_back(Rotate(sprite.image, (i - 1) * 360.0 / count, sprite.weight, sprite.smooth, sprite.clearShare));
+      set.push_back(Rotate(sprite.image, (i - 1) * 360.0 / count, sprite.weight, sprite.smooth,
+                           sprite.clearShare));
     }
   }
   return set;

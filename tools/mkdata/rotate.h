@@ -11,7 +11,6 @@
 
 namespace mkdata {
 
-
 // Doubles the picture with Scale2x (corners follow diagonal edges); outside is transparent.
 Image Scale2x(const Image& src);
 

@@ -18,17 +18,20 @@ Image ReadGrid(const SourceFile& f, size_t& i, int w, int h, const std::map<char
     const SourceLine& line = lines[i];
     if (row >= h) f.Fail(line, "more than " + std::to_string(h) + " rows");
     if (static_cast<int>(line.text.size()) != w) {
-      f.Fail(line, "row has " + std::to_string(line.text.size()) + " characters, expected " + std::to_string(w));
+      f.Fail(line, "row has " + std::to_string(line.text.size()) + " characters, expected " +
+                       std::to_string(w));
     }
     for (int x = 0; x < w; ++x) {
       auto it = legend.find(line.text[x]);
-      if (it == legend.end()) f.Fail(line, std::string("character '") + line.text[x] + "' is not in the legend");
+      if (it == legend.end())
+        f.Fail(line, std::string("character '") + line.text[x] + "' is not in the legend");
       img.set(x, row, static_cast<uint8_t>(it->second));
     }
     ++row;
   }
   if (i >= lines.size()) f.Fail(head, "block has no 'end'");
-  if (row != h) f.Fail(lines[i], "expected " + std::to_string(h) + " rows, found " + std::to_string(row));
+  if (row != h)
+    f.Fail(lines[i], "expected " + std::to_string(h) + " rows, found " + std::to_string(row));
   return img;
 }
 
@@ -54,7 +57,8 @@ Sprite ReadSprite(const std::string& path, const Palette& pal) {
       if (wd.size() != 3 || wd[1].size() != 1) f.Fail(line, "expected: weight C N");
       charWeight[wd[1][0]] = static_cast<int>(ParseInt(f, line, wd[2], 1, 64));
     } else if (wd[0] == "turn") {
-      if (wd.size() != 3 || (wd[1] != "smooth" && wd[1] != "nearest")) f.Fail(line, "expected: turn smooth|nearest SHARE");
+      if (wd.size() != 3 || (wd[1] != "smooth" && wd[1] != "nearest"))
+        f.Fail(line, "expected: turn smooth|nearest SHARE");
       s.smooth = wd[1] == "smooth";
       s.clearShare = ParseReal(f, line, wd[2]);
       if (!(s.clearShare > 0 && s.clearShare <= 1)) f.Fail(line, "SHARE must lie in 0..1");
@@ -78,7 +82,8 @@ Sprite ReadSprite(const std::string& path, const Palette& pal) {
       haveGrid = true;
     } else if (wd[0] == "touchup") {
       if (wd.size() != 2) f.Fail(line, "expected: touchup N");
-      if (w == 0 || s.legend.empty()) f.Fail(line, "'size' and 'legend' must come before a touch-up");
+      if (w == 0 || s.legend.empty())
+        f.Fail(line, "'size' and 'legend' must come before a touch-up");
       int n = static_cast<int>(ParseInt(f, line, wd[1], 1, 32));
       if (s.touchups.count(n)) f.Fail(line, "touch-up " + wd[1] + " given twice");
       s.touchups[n] = ReadGrid(f, i, w, h, s.legend);
@@ -89,7 +94,8 @@ Sprite ReadSprite(const std::string& path, const Palette& pal) {
   if (!haveGrid) f.Fail("no grid");
   for (auto [c, n] : charWeight) {
     auto it = s.legend.find(c);
-    if (it == s.legend.end()) f.Fail(std::string("weight for '") + c + "', which is not in the legend");
+    if (it == s.legend.end())
+      f.Fail(std::string("weight for '") + c + "', which is not in the legend");
     s.weight[it->second] = n;
   }
   return s;

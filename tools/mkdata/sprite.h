@@ -19,7 +19,9 @@ struct Image {
 
   Image() = default;
   Image(int width, int height) : w(width), h(height), px(static_cast<size_t>(width) * height, 0) {}
-  uint8_t at(int x, int y) const { return (x < 0 || y < 0 || x >= w || y >= h) ? 0 : px[y * w + x]; }
+  uint8_t at(int x, int y) const {
+    return (x < 0 || y < 0 || x >= w || y >= h) ? 0 : px[y * w + x];
+  }
   void set(int x, int y, uint8_t c) { px[y * w + x] = c; }
   bool operator==(const Image& o) const { return w == o.w && h == o.h && px == o.px; }
 };
@@ -27,11 +29,11 @@ struct Image {
 struct Sprite {
   std::string path;
   Image image;
-  std::map<char, int> legend;            // character -> palette index
-  std::array<int, 256> weight{};         // vote weight of each palette index in rotations
-  std::map<int, Image> touchups;         // bearing index (1-based) -> drawn replacement
-  bool smooth = true;                    // enlarge with Scale2x before turning (else nearest)
-  double clearShare = 0.62;              // share of transparent votes a transparent pixel needs
+  std::map<char, int> legend;     // character -> palette index
+  std::array<int, 256> weight{};  // vote weight of each palette index in rotations
+  std::map<int, Image> touchups;  // bearing index (1-based) -> drawn replacement
+  bool smooth = true;             // enlarge with Scale2x before turning (else nearest)
+  double clearShare = 0.62;       // share of transparent votes a transparent pixel needs
 };
 
 // Reads a sprite source. Grammar:

@@ -33,13 +33,17 @@ void SourceFile::Fail(const SourceLine& line, const std::string& message) const 
   throw SourceError(path_ + ":" + std::to_string(line.number) + ": " + message);
 }
 
-void SourceFile::Fail(const std::string& message) const { throw SourceError(path_ + ": " + message); }
+void SourceFile::Fail(const std::string& message) const {
+  throw SourceError(path_ + ": " + message);
+}
 
-long ParseInt(const SourceFile& file, const SourceLine& line, const std::string& word, long lo, long hi) {
+long ParseInt(const SourceFile& file, const SourceLine& line, const std::string& word, long lo,
+              long hi) {
   errno = 0;
   char* end = nullptr;
   long v = std::strtol(word.c_str(), &end, 10);
-  if (word.empty() || *end != '\0' || errno != 0) file.Fail(line, "'" + word + "' is not a whole number");
+  if (word.empty() || *end != '\0' || errno != 0)
+    file.Fail(line, "'" + word + "' is not a whole number");
   if (v < lo || v > hi) {
     file.Fail(line, word + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
   }

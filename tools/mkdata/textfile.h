@@ -14,8 +14,8 @@ class SourceError : public std::runtime_error {
 };
 
 struct SourceLine {
-  int number = 0;     // 1-based line number in the file
-  std::string text;   // without comment and surrounding blanks
+  int number = 0;    // 1-based line number in the file
+  std::string text;  // without comment and surrounding blanks
   std::vector<std::string> words;
 };
 
@@ -34,7 +34,8 @@ class SourceFile {
 };
 
 // Whole-word number parsing with a range check; throws SourceError through `file`.
-long ParseInt(const SourceFile& file, const SourceLine& line, const std::string& word, long lo, long hi);
+long ParseInt(const SourceFile& file, const SourceLine& line, const std::string& word, long lo,
+              long hi);
 double ParseReal(const SourceFile& file, const SourceLine& line, const std::string& word);
 
 }  // namespace mkdata

@@ -27,7 +27,8 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 struct Canvas {
   int w, h;
   std::vector<uint8_t> rgb;
-  Canvas(int width, int height) : w(width), h(height), rgb(static_cast<size_t>(width) * height * 3, 40) {}
+  Canvas(int width, int height)
+      : w(width), h(height), rgb(static_cast<size_t>(width) * height * 3, 40) {}
   void Put(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
     if (x < 0 || y < 0 || x >= w || y >= h) return;
     size_t o = (static_cast<size_t>(y) * w + x) * 3;
@@ -65,7 +66,8 @@ int Run(int argc, char** argv) {
   auto pic = ReadAll(argv[2]);
   const int width = std::atoi(argv[3]);
   const int scale = argc == 6 ? std::atoi(argv[5]) : 4;
-  if (width < 1 || width > 320 || scale < 1 || scale > 32) throw std::runtime_error("bad width or scale");
+  if (width < 1 || width > 320 || scale < 1 || scale > 32)
+    throw std::runtime_error("bad width or scale");
   if (pic.size() < 4) throw std::runtime_error(std::string(argv[2]) + ": no picture header");
   auto h16 = [&pic](size_t o) { return static_cast<int16_t>(pic[o] | (pic[o + 1] << 8)); };
   const int size = qav::PicRecordSize(h16(0), h16(2));  // from the first record, as the game does
@@ -76,7 +78,8 @@ int Run(int argc, char** argv) {
                              std::to_string(size) + " bytes; not a picture file?");
   }
   if (pic.size() % size != 0) {
-    std::cerr << "picsheet: " << argv[2] << ": " << pic.size() % size << " bytes after the last whole record\n";
+    std::cerr << "picsheet: " << argv[2] << ": " << pic.size() % size
+              << " bytes after the last whole record\n";
   }
   // The game draws the S - 4 bytes after the header (pixels and tail) in rows of `width`.
   const int bytes = size - 4;
@@ -86,7 +89,8 @@ int Run(int argc, char** argv) {
   const int cellW = width * scale + gap, cellH = rows * scale + labelH + gap;
   const int64_t sheetW = static_cast<int64_t>(perRow) * cellW + gap;
   const int64_t sheetH = static_cast<int64_t>((count + perRow - 1) / perRow) * cellH + gap;
-  if (sheetW * sheetH > 64LL * 1024 * 1024) throw std::runtime_error("the sheet would be too large; lower the scale");
+  if (sheetW * sheetH > 64LL * 1024 * 1024)
+    throw std::runtime_error("the sheet would be too large; lower the scale");
   Canvas c(static_cast<int>(sheetW), static_cast<int>(sheetH));
   for (int n = 0; n < count; ++n) {
     const int ox = gap + (n % perRow) * cellW, oy = gap + (n / perRow) * cellH;
@@ -106,7 +110,8 @@ int Run(int argc, char** argv) {
         b = qav::ScaleComponent(e[2]);
       }
       for (int j = 0; j < scale; ++j)
-        for (int i = 0; i < scale; ++i) c.Put(ox + x * scale + i, oy + labelH + y * scale + j, r, g, b);
+        for (int i = 0; i < scale; ++i)
+          c.Put(ox + x * scale + i, oy + labelH + y * scale + j, r, g, b);
     }
   }
   std::string error;

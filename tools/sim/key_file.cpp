@@ -21,10 +21,14 @@ bool ParseNumber(const std::string& t, uint64_t max, bool hexAllowed, uint64_t& 
   for (; i < t.size(); ++i) {
     char c = t[i];
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
     v = v * base + static_cast<uint64_t>(d);
     if (v > max) return false;
   }
@@ -49,7 +53,8 @@ std::vector<KeyEvent> ParseKeys(std::istream& in, const std::string& name) {
     auto fail = [&](const std::string& why) {
       return KeyFileError(name + ":" + std::to_string(number) + ": " + why, number);
     };
-    if (tokens.size() != 2) throw fail("expected \"FRAME BYTE\", found " + std::to_string(tokens.size()) + " fields");
+    if (tokens.size() != 2)
+      throw fail("expected \"FRAME BYTE\", found " + std::to_string(tokens.size()) + " fields");
     uint64_t frame = 0, byte = 0;
     if (!ParseNumber(tokens[0], 0xFFFFFFFFull, false, frame)) {
       throw fail("frame \"" + tokens[0] + "\" is not a frame number (0 to 4294967295)");

@@ -8,7 +8,8 @@ namespace qav::sim {
 namespace {
 
 uint32_t ParseFrameCount(const std::string& text) {
-  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 10 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     throw UsageError("--frames wants a whole number of frames, not \"" + text + "\"");
   }
   unsigned long long n = std::strtoull(text.c_str(), nullptr, 10);

@@ -10,9 +10,9 @@
 namespace qav::sim {
 
 struct SimOptions {
-  std::string dataDir;             // empty: stay in the current folder
-  std::optional<std::string> seed;  // the game's single argument
-  std::optional<uint32_t> frames;  // stop after this many frames
+  std::string dataDir;                                        // empty: stay in the current folder
+  std::optional<std::string> seed;                            // the game's single argument
+  std::optional<uint32_t> frames;                             // stop after this many frames
   std::string keysFile, traceFile, dumpFile, screenshotFile;  // empty: not wanted
   bool help = false;
 };

@@ -30,7 +30,8 @@ TimeOfDay SimPlatform::Now() { return LocalTimeOfDay(); }
 void SimObserver::FrameStart(Game&, uint32_t frame) {
   // Events of frames already past (none from a key file: its frames never go back) are dropped.
   while (next_ < events_.size() && events_[next_].frame < frame) ++next_;
-  while (next_ < events_.size() && events_[next_].frame == frame) plat_.SendKey(events_[next_++].byte);
+  while (next_ < events_.size() && events_[next_].frame == frame)
+    plat_.SendKey(events_[next_++].byte);
 }
 
 void SimObserver::FrameShown(Game& g, uint32_t frame) {
@@ -93,7 +94,8 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   bool hasEsc = false;
   for (const KeyEvent& e : events) hasEsc |= e.byte == 1;
   if (!options.frames && !hasEsc) {
-    return fail(kExitUsage, "the run would never end: give --frames N or an Esc (byte 1) in the key file");
+    return fail(kExitUsage,
+                "the run would never end: give --frames N or an Esc (byte 1) in the key file");
   }
 
   // Output paths are named from the folder the runner was started in.
@@ -116,7 +118,8 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
 
   CwdGuard cwd;
   if (!options.dataDir.empty() && ::chdir(options.dataDir.c_str()) != 0) {
-    return fail(kExitNoData, "cannot enter the data folder \"" + options.dataDir + "\": " + std::strerror(errno));
+    return fail(kExitNoData, "cannot enter the data folder \"" + options.dataDir +
+                                 "\": " + std::strerror(errno));
   }
 
   auto plat = std::make_unique<SimPlatform>(traceToOut ? err : out, err);
@@ -148,13 +151,14 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     if (!*trace) outputFailed("cannot write " + traceName + ": " + SystemReason(reason));
   }
   if ((!dumpPath.empty() || !shotPath.empty()) && !result.captured) {
-    err << "qav9j-sim: the run stopped before its last frame was shown; no world dump or screenshot written\n";
+    err << "qav9j-sim: the run stopped before its last frame was shown; no world dump or "
+           "screenshot written\n";
     return result;
   }
   std::string error;
   if (!dumpPath.empty() && !WriteBytes(dumpPath, result.world, error)) outputFailed(error);
-  if (!shotPath.empty() &&
-      !WritePng(shotPath, ScreenToRgb(result.screen.data(), result.palette), kShotWidth, kShotHeight, error)) {
+  if (!shotPath.empty() && !WritePng(shotPath, ScreenToRgb(result.screen.data(), result.palette),
+                                     kShotWidth, kShotHeight, error)) {
     outputFailed(error);
   }
   return result;

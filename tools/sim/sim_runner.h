@@ -74,9 +74,9 @@ class SimObserver : public FrameObserver {
 struct SimResult {
   int exitCode = 0;
   uint32_t framesRun = 0;
-  bool captured = false;         // the last frame was seen
-  std::vector<uint8_t> world;    // 519800 bytes when captured
-  std::vector<uint8_t> screen;   // the first 64000 bytes of the screen memory
+  bool captured = false;        // the last frame was seen
+  std::vector<uint8_t> world;   // 519800 bytes when captured
+  std::vector<uint8_t> screen;  // the first 64000 bytes of the screen memory
   std::array<uint8_t, 768> palette{};
 };
 
