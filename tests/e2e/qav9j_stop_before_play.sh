@@ -4,34 +4,21 @@
 # of range, so its warning beeps alone would last minutes), each end the program within a few
 # seconds with exit code 0, a clean standard error, and nothing left running.
 set -euo pipefail
-: "${QAV9J:?QAV9J must name the game program}"
-: "${MAKE_TEST_DATA:?MAKE_TEST_DATA must name the test data writer}"
-source "$(dirname "$0")/xlib.sh"
-fail_logs="out err xvfb.log"
-trap 'exec 7>&- 2>/dev/null || true; cleanup' EXIT
+source "$(dirname "$0")/qav9j_lib.sh"
 start_x
 export SDL_AUDIODRIVER=dummy
 
 "$MAKE_TEST_DATA" --land-row 250 "$work/data" || fail "cannot make the test data"
 
-window_id() { xdotool search --onlyvisible --name '^QAV9J$' 2>/dev/null | head -n1; }
-has_window() { [ -n "$(window_id)" ]; }
-startup_done() { [ "$(wc -l <"$work/out")" -ge 5 ]; }
-game_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-
-# Starts the game in the data folder, with its console input on descriptor 7.
-start_game() {
-  rm -f "$work/in"
-  mkfifo "$work/in"
-  (cd "$work/data" && exec "$QAV9J" -1 <"$work/in" >"$work/out" 2>"$work/err") &
-  app_pid=$!
-  exec 7>"$work/in"
+# The game with the fixed seed, at its Enter prompt.
+start_at_prompt() {
+  start_game -1
   wait_for 10 startup_done || fail "start-up lines did not appear"
 }
 
 # Enter, then the window while the landscape loads.
 start_loading() {
-  start_game
+  start_at_prompt
   echo >&7
   wait_for 10 has_window || fail "no window after Enter"
   sleep 0.5  # well into the beeps
@@ -39,20 +26,17 @@ start_loading() {
   win="$(window_id)"
 }
 
-# The program ended within 5 seconds, exit code 0, nothing on standard error.
+# The program ended (within seconds: the beeps alone last minutes), exit code 0, nothing on
+# standard error.
 expect_prompt_end() {
-  wait_for 5 game_ended || fail "the game did not end promptly ($1)"
-  local rc=0
-  wait "$app_pid" || rc=$?
-  app_pid=""
-  exec 7>&-
+  wait_for_end "$1"
   [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
   [ ! -s "$work/err" ] || fail "standard error not empty after $1"
   echo "ok   $1"
 }
 
 for sig in INT TERM; do
-  start_game
+  start_at_prompt
   sleep 0.3
   kill "-$sig" "$app_pid"
   expect_prompt_end "SIG$sig at the Enter prompt"

@@ -3,29 +3,10 @@
 # in the palette's colours, and a clean end by Esc, by the window's close button and by SIGTERM;
 # without a window system, a clear error.
 set -euo pipefail
-: "${QAV9J:?QAV9J must name the game program}"
-: "${MAKE_TEST_DATA:?MAKE_TEST_DATA must name the test data writer}"
-source "$(dirname "$0")/xlib.sh"
-fail_logs="out err xvfb.log"
-# The game's console input (descriptor 7) is closed first, as after each run.
-trap 'exec 7>&- 2>/dev/null || true; cleanup' EXIT
+source "$(dirname "$0")/qav9j_lib.sh"
 start_x
 
 "$MAKE_TEST_DATA" "$work/data" || fail "cannot make the test data"
-
-window_id() { xdotool search --onlyvisible --name '^QAV9J$' 2>/dev/null | head -n1; }
-has_window() { [ -n "$(window_id)" ]; }
-startup_done() { [ "$(wc -l <"$work/out")" -ge 5 ]; }
-game_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-
-# Starts the game in the data folder, with its console input on descriptor 7.
-start_game() {
-  rm -f "$work/in"
-  mkfifo "$work/in"
-  (cd "$work/data" && exec "$QAV9J" "$@" <"$work/in" >"$work/out" 2>"$work/err") &
-  app_pid=$!
-  exec 7>"$work/in"
-}
 
 # The start-up lines, the wait for Enter with no window, then Enter and the window.
 start_and_open_window() {
@@ -45,11 +26,7 @@ start_and_open_window() {
 
 # The game ended by itself with exit code 0 and the free-memory line.
 expect_clean_end() {
-  wait_for 10 game_ended || fail "the game did not end ($1)"
-  local rc=0
-  wait "$app_pid" || rc=$?
-  app_pid=""
-  exec 7>&-
+  wait_for_end "$1"
   [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
   [ "$(tail -n1 "$work/out")" = "16777216" ] || fail "no final free-memory line after $1"
   if grep -E -q 'Sanitizer|runtime error|QAV9J:|Runtime error' "$work/err"; then
@@ -57,13 +34,19 @@ expect_clean_end() {
   fi
 }
 
-# --- run 0: no window system at all: one clear line and a failing exit code after Enter
-rc=0
-(cd "$work/data" && echo | env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:65000 \
-  timeout 20 "$QAV9J" >"$work/out" 2>"$work/err") || rc=$?
-[ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] || fail "exit code $rc without a display"
-grep -q '^QAV9J: cannot open the display' "$work/err" || fail "no clear error line without a display"
-[ "$(wc -l <"$work/out")" -eq 5 ] || fail "start-up lines missing without a display"
+# --- run 0: no window system: one clear line, naming the one that was asked for and cannot be
+# reached, and a failing exit code after Enter
+no_display() {  # EXPECTED-TEXT, then the environment's changes
+  local want="$1" rc=0
+  shift
+  (cd "$work/data" && echo | env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" \
+    timeout 20 "$QAV9J" >"$work/out" 2>"$work/err") || rc=$?
+  [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] || fail "exit code $rc without a display ($*)"
+  grep -Fq "QAV9J: cannot open the display: $want" "$work/err" || fail "no clear error line ($*)"
+  [ "$(wc -l <"$work/out")" -eq 5 ] || fail "start-up lines missing without a display ($*)"
+}
+no_display "cannot reach the window system at DISPLAY=:65000" DISPLAY=:65000
+no_display "no window system found (is DISPLAY set?)" -u DISPLAY
 
 # --- run 1: a frame on the screen, then Esc
 start_and_open_window -1
