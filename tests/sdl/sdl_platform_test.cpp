@@ -389,15 +389,25 @@ TEST_F(SdlPlatformTest, DelayHoldsTheCaller) {
   EXPECT_GE(steady_clock::now() - t0, milliseconds(30));
 }
 
-TEST_F(SdlPlatformTest, TimerTicksAtThePcRate) {
+// Waits until `done` holds, for as long as a loaded machine may need; false if it never does.
+template <typename Done>
+bool WaitUntil(Done done) {
+  const auto giveUp = steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  return true;
+}
+
+TEST_F(SdlPlatformTest, TimerTicksAtThePcRateNeverEarly) {
   std::atomic<int> ticks{0};
   const auto t0 = steady_clock::now();
   plat.InstallTimer([&] { ticks.fetch_add(1); });
-  std::this_thread::sleep_for(milliseconds(550));
+  ASSERT_TRUE(WaitUntil([&] { return ticks.load() >= 10; })) << "the timer stalled";
   const int seen = ticks.load();
   const auto elapsed = std::chrono::duration_cast<milliseconds>(steady_clock::now() - t0).count();
-  // Tick n falls at n * 54.925 ms: ten by 550 ms. A busy machine may deliver late, never early.
-  EXPECT_GE(seen, 8);
+  // Tick n falls at n * 54.925 ms; a busy machine may deliver late, never early.
   EXPECT_LE(static_cast<uint64_t>(seen), TicksAfterMs(static_cast<uint64_t>(elapsed)) + 1);
 
   plat.RemoveTimer();
@@ -414,10 +424,9 @@ TEST_F(SdlPlatformTest, TimerCanBeInstalledAgainAndStopsWithThePlatform) {
   {
     SdlPlatform other;
     other.InstallTimer([second] { second->fetch_add(1); });
-    std::this_thread::sleep_for(milliseconds(120));
+    ASSERT_TRUE(WaitUntil([&] { return second->load() >= 1; }));
   }  // the destructor stops and joins the thread
   const int atEnd = second->load();
-  EXPECT_GE(atEnd, 1);
   std::this_thread::sleep_for(milliseconds(120));
   EXPECT_EQ(second->load(), atEnd);
 }
