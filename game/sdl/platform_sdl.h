@@ -32,7 +32,7 @@ ViewRect LetterboxRect(int outW, int outH);
 // The 256 palette entries as 0xAARRGGBB pixels.
 std::array<uint32_t, 256> PaletteToArgb(const std::array<uint8_t, 768>& palette);
 
-// One key of a PC keyboard in scan code set 1: its code, and whether 0xE0 comes first.
+// One key of a PC keyboard in scan code set 1: its code, and whether kExtendedPrefix comes first.
 struct PcKey {
   PcKey() = default;
   PcKey(Scan key, bool grey = false) : code(key), extended(grey), known(true) {}
