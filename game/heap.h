@@ -17,8 +17,8 @@ class Heap {
   Heap(const Heap&) = delete;
   Heap& operator=(const Heap&) = delete;
 
-  // A block of `size` bytes (1..64000), contents undefined; run-time error 203 when it cannot be
-  // had.
+  // A block of `size` bytes (1..64000), contents undefined; run-time error 203 when there is
+  // no room.
   uint8_t* Alloc(size_t size);
   // Releases a block; run-time error 204 when `p` is not a held block or `size` is not its size.
   void Free(uint8_t* p, size_t size);

@@ -77,8 +77,8 @@ void AllocStrips(Game& g) {
   }
   for (int i = 0; i < g.ScreenHeight; ++i) {
     g.Strip[i] = g.plat.heap().Alloc(WORLDWIDTH);
-    std::memset(g.Strip[i], 0,
-                WORLDWIDTH);  // rendering rewrites it; zero keeps runs alike meanwhile
+    // Rendering rewrites it; zero keeps runs alike meanwhile.
+    std::memset(g.Strip[i], 0, WORLDWIDTH);
   }
 }
 

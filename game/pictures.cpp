@@ -26,8 +26,7 @@ uint16_t BlockSize(const uint8_t* pic) { return static_cast<uint16_t>(pic[0] | (
 }  // namespace
 
 int16_t FImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  // Widened first so |-32768| is exact; the result keeps only the low 16 bits, as the 16-bit sum
-  // did.
+  // Widened first so |-32768| is exact; the result keeps the low 16 bits, as the 16-bit sum did.
   const int32_t w =
       std::abs(std::abs(static_cast<int32_t>(x1)) - std::abs(static_cast<int32_t>(x2))) + 1;
   const int32_t h =
@@ -38,8 +37,7 @@ int16_t FImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 uint16_t PicRecordSize(int16_t width, int16_t height) {
-  // Each step sees what the step before left; the fixed sizes are the game's 16- and 24-row
-  // records.
+  // Each step sees what the step before left; fixed sizes: the game's 16- and 24-row records.
   uint16_t s = static_cast<uint16_t>(FImageSize(0, 0, width, height));
   const uint16_t columns = static_cast<uint16_t>(width + 1);
   if (s == 127) s = 182;

@@ -27,8 +27,8 @@ class TempFolder {
   fs::path path_;
 };
 
-// A temporary folder that is the current folder while it lives: the game opens its files by
-// relative name.
+// A temporary folder that is the current folder while it lives, as the game opens its files
+// by relative name.
 class ScratchFolder : public TempFolder {
  public:
   ScratchFolder();

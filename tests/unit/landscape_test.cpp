@@ -124,8 +124,7 @@ TEST_F(World, GroundTextureDrawsPerRowAfterOneForTheColumn) {
 }
 
 TEST_F(World, GroundTextureNeverFallsBelowSeventeen) {
-  // Find a seed whose raw value at the bottom goes under the floor, so the floor is really
-  // exercised.
+  // A seed whose raw value at the bottom goes under the floor, so the floor is really used.
   uint32_t seed = 1;
   std::vector<int> raw;
   for (;; ++seed) {
@@ -373,8 +372,8 @@ TEST_F(World, NightColumnsByHand) {
   EXPECT_GE(g.Strip[195][4], 44);
   EXPECT_LE(g.Strip[195][4], 47);
   EXPECT_EQ(g.Strip[195][4] - g.Strip[199][4], 2);
-  // Land below the world: sky down to row 198, row 199 ground, k = 199 + 5 - draw(3) -> k div 30
-  // = 6.
+  // Land below the world: sky down to row 198, row 199 ground;
+  // k = 199 + 5 - draw(3), so k div 30 = 6.
   for (int y = 0; y < 199; ++y) EXPECT_EQ(g.Strip[y][5], 0) << y;
   EXPECT_GE(g.Strip[199][5], 17);
   EXPECT_LE(g.Strip[199][5], 48 - 199 / 5 + 5 + 6);

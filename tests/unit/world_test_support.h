@@ -28,8 +28,8 @@ inline uint8_t SquarePixel(const GamePicture& pic, int record, size_t byte) {
   return border ? 0 : static_cast<uint8_t>(SquareBase(pic) + record);
 }
 
-// The game's generator written out again: state := state * 134775813 + 1, draw := state * n div
-// 2^32.
+// The game's generator written out again:
+// state := state * 134775813 + 1, draw := state * n div 2^32.
 struct RefRandom {
   uint32_t seed = 0;
   uint16_t operator()(uint16_t n) {
