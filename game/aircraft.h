@@ -51,11 +51,19 @@ struct tDrom : tMoveSprite {
   bool IsAHit(int32_t testX, int32_t testY) const;
 
   void MoveDrom(Game& g);
+  void Cruise();
+  void Fall();
   void Thrust(int16_t amt);
-  void GoLeft(Game& g);
-  void GoRight(Game& g);
-  void Flip(Game& g);
+  void GoLeft();
+  void GoRight();
+  void Spin(int16_t dir);
+  void Flip();
   void CalcTilt();
+  double GetBearing() const;  // radians, clockwise from the rightward horizontal
+  int16_t GetRearOffX() const;
+  int16_t GetRearOffY() const;
+  void SetDyingAngle();
+  void UpDateTrails();
 
   void Shoot(Game& g);
   void DropBomb(Game& g);

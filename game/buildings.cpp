@@ -1,21 +1,69 @@
 #include "buildings.h"
 
+#include "landscape.h"
 #include "main.h"
 #include "pictures.h"
 
 namespace qav {
 
-// The buildings' behaviour arrives with their own work; until then these are inert.
-void tBuilding::Init(Game&, int32_t, tBuildingKind, tTeam) {}
-bool tBuilding::IsAHit(int32_t, int32_t) const { return false; }
+void tBuilding::Init(Game& g, int32_t nMapx, tBuildingKind nKind, tTeam nOwner) {
+  Width = 16;
+  Height = 16;
+  Health = 1;
+  MapX = nMapx;
+  // The bottom row rests just above the ground under the left column.
+  Mapy = (static_cast<int32_t>(HeightAt(g, MapX / 100)) - Height) * 100;
+  LastShot = 0;
+  ShootRate = 8;
+  ShootSpeed = 300;
+  Kind = nKind;
+  Owner = nOwner;
+}
+
+bool tBuilding::IsAHit(int32_t testX, int32_t testY) const {
+  // No bottom edge: everything below the roof within the building's columns counts.
+  return testX >= MapX && testY >= Mapy && testX < MapX + Width * 100;
+}
+
 bool tBuilding::IsDead() const {
   return Health <= 0 || Kind == tBuildingKind::Rubble || Kind == tBuildingKind::TRubble;
 }
-void tBuilding::Blowup() {}
-void tBuilding::ShootPlayer(Game&) {}
-void tBuilding::Draw(Game&) {}
 
-void InitBuildings(Game&) {}
+void tBuilding::Blowup() {
+  Kind = Kind == tBuildingKind::Tank ? tBuildingKind::TRubble : tBuildingKind::Rubble;
+}
+
+void tBuilding::ShootPlayer(Game&) {}
+
+void tBuilding::Draw(Game& g) {
+  ScreenX = static_cast<int16_t>(MapX / 100 - g.Screen.Left);
+  Screeny = static_cast<int16_t>(Mapy / 100);
+  // Drawn whole or not at all.
+  if (g.Screen.OnScreen(ScreenX, Screeny) &&
+      g.Screen.OnScreen(static_cast<int16_t>(ScreenX + Width),
+                        static_cast<int16_t>(Screeny + Height))) {
+    ShowImageRLE(g, g.BuildingPics[static_cast<int>(Owner)][static_cast<int>(Kind)], Width, Height,
+                 ScreenX, Screeny);
+  }
+}
+
+void InitBuildings(Game& g) {
+  struct Place {
+    int32_t mapX;
+    tBuildingKind kind;
+  };
+  using K = tBuildingKind;
+  static const Place level[] = {
+      {700, K::Factory},   {10000, K::Tank},     {22500, K::Factory},  {35400, K::Factory},
+      {50000, K::Tank},    {62200, K::Hangar},   {74900, K::Factory},  {102500, K::Petrol},
+      {105500, K::Hangar}, {125600, K::Tank},    {136500, K::Tank},    {156500, K::Hangar},
+      {159500, K::Petrol}, {183900, K::Factory}, {197500, K::Factory}, {209400, K::Tank},
+      {220600, K::Tank},   {236400, K::Hangar},  {249300, K::Hangar},  {257800, K::Factory}};
+  int slot = 1;
+  for (const Place& p : level) g.Building[slot++].Init(g, p.mapX, p.kind, tTeam::Red);
+  g.UsedBuildings = static_cast<int16_t>(slot - 1);
+}
+
 void MoveTank(Game&) {}
 void LoadBuildPics(Game& g) {
   // This order decides which missing file is reported first.

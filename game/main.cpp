@@ -60,16 +60,16 @@ void ProcessKeys(Game& g) {
   tDrom& d = g.Drom;
 
   // In this order; several actions may run in one frame.
-  if (held(Scan::Left)) d.GoLeft(g);
+  if (held(Scan::Left)) d.GoLeft();
   if (held(Scan::Home)) {
-    d.GoLeft(g);
-    d.GoLeft(g);
+    d.GoLeft();
+    d.GoLeft();
   }
   if (held(Scan::PageUp)) {
-    d.GoRight(g);
-    d.GoRight(g);
+    d.GoRight();
+    d.GoRight();
   }
-  if (held(Scan::Right)) d.GoRight(g);
+  if (held(Scan::Right)) d.GoRight();
   if (held(Scan::Up)) d.Thrust(THRUSTPOWER);
   if (held(Scan::Down)) d.Thrust(-THRUSTPOWER);
   if (held(Scan::Z)) d.Thrust(-THRUSTPOWER);
@@ -77,13 +77,13 @@ void ProcessKeys(Game& g) {
   if (held(Scan::C) || held(Scan::Space)) d.Shoot(g);
   if (fresh(Scan::B)) d.DropBomb(g);
   // Comma lifts the nose and slash drops it, whichever way the aircraft faces.
-  if (held(Scan::Comma)) d.Direction == RLDIR::Right ? d.GoLeft(g) : d.GoRight(g);
-  if (held(Scan::Slash)) d.Direction == RLDIR::Right ? d.GoRight(g) : d.GoLeft(g);
+  if (held(Scan::Comma)) d.Direction == RLDIR::Right ? d.GoLeft() : d.GoRight();
+  if (held(Scan::Slash)) d.Direction == RLDIR::Right ? d.GoRight() : d.GoLeft();
   if (held(Scan::A)) {
     for (int i = 1; i <= g.UsedBuildings; ++i) g.Building[i].Kind = tBuildingKind::Petrol;
   }
-  if (fresh(Scan::Keypad5)) d.Flip(g);
-  if (fresh(Scan::FullStop)) d.Flip(g);
+  if (fresh(Scan::Keypad5)) d.Flip();
+  if (fresh(Scan::FullStop)) d.Flip();
   if (held(Scan::G)) d.Mapy -= 100;
   if (fresh(Scan::D)) d.Respawn(g, 108000);
   if (held(Scan::F)) {

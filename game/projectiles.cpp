@@ -1,12 +1,67 @@
 #include "projectiles.h"
 
+#include "buildings.h"
+#include "landscape.h"
 #include "main.h"
 #include "pictures.h"
+#include "tokgen.h"
 
 namespace qav {
 
-// The projectiles' behaviour arrives with the weapons work; until then these are inert.
-tHitType tProjectile::CheckForHit(Game&, int) { return tHitType::HitNone; }
+namespace {
+
+// Crater depth in rows by distance from the centre column: sqrt(5^2 - d^2), rounded.
+constexpr int16_t kDivotDepth[2 * DIVOTSIZE + 1] = {0, 3, 4, 5, 5, 5, 5, 5, 4, 3, 0};
+
+struct Blast {
+  int size;   // shrapnel pieces
+  int force;  // speed spread on each axis
+};
+
+Blast BlastOf(tHitType kind) {
+  switch (kind) {
+    case tHitType::HitGround: return {23, 333};
+    case tHitType::HitBuilding: return {BOMBEXPLOSION, BOMBFORCE};
+    case tHitType::HitPlane: return {70, 200};
+    case tHitType::HitPetrol: return {420, 4000};
+    default: return {0, 0};
+  }
+}
+
+// One shrapnel colour inside the explosion's band.
+int16_t BandColor(Game& g, uint16_t band) {
+  if (band <= 6) return static_cast<int16_t>(152 + g.Random(7));
+  if (band <= 11) return static_cast<int16_t>(48 + g.Random(8));
+  if (band <= 15) return static_cast<int16_t>(20 + g.Random(11));
+  if (band <= 20) return static_cast<int16_t>(g.Random(15));
+  return static_cast<int16_t>(82 + g.Random(29));
+}
+
+}  // namespace
+
+tHitType tProjectile::CheckForHit(Game& g, int checkKind) {
+  tHitType res = tHitType::HitNone;
+  const int32_t centX = MapX + Width * 50;
+  const int32_t centY = Mapy + Height * 50;
+  if (checkKind & CHECKBUILDINGS) {
+    // Every building is tested: one projectile can bring down several.
+    const int16_t used = g.UsedBuildings;
+    for (int i = 1; i <= used; ++i) {
+      tBuilding& b = g.Building[i];
+      if (b.IsAHit(centX, centY) && !b.IsDead() && Owner == tProjOwner::Player) {
+        Bop(g);
+        res = b.Kind == tBuildingKind::Petrol ? tHitType::HitPetrol : tHitType::HitBuilding;
+        b.Blowup();
+      }
+    }
+  }
+  // The aircraft is hit whoever fired, and whatever state it is in.
+  if ((checkKind & CHECKPLANE) && g.Drom.IsAHit(centX, centY)) {
+    g.Drom.StartDying();
+    res = tHitType::HitPlane;
+  }
+  return res;
+}
 
 void tBullet::Init() {
   MapX = 0;
@@ -50,8 +105,57 @@ int tBomb::FindFree(const Game& g) {
 
 void tBomb::Move(Game&) {}
 void tBomb::Draw(Game&) {}
-void tBomb::Die(Game&, tHitType) { Used = false; }
-void tBomb::MakeDivot(Game&, int32_t, int32_t) {}
+void tBomb::Die(Game& g, tHitType deathType) {
+  Used = false;
+  const uint16_t band = g.Random(28);  // drawn for every kind, also when nothing flies
+  const Blast blast = BlastOf(deathType);
+  if (deathType == tHitType::HitGround)
+    MakeDivot(g, MapX / 100 + Width / 2, Mapy / 100 + Height / 2 + 5);
+  for (int piece = 0; piece < blast.size; ++piece) {
+    const int bn = tBullet::FindFree(g);
+    if (bn == 0) continue;  // a full pool makes no piece and no draws
+    tBullet& b = g.Bullet[bn];
+    b.Used = true;
+    b.XSpeed = g.Random(static_cast<uint16_t>(blast.force)) - blast.force / 2;
+    b.YSpeed = g.Random(static_cast<uint16_t>(blast.force)) - blast.force / 2;
+    b.MapX = MapX;
+    b.Mapy = Mapy + 1000;
+    b.Kind = tBulletKind::Shrapnel;
+    b.Color = BandColor(g, band);
+    b.Owner = tProjOwner::Player;
+  }
+}
+
+void tBomb::MakeDivot(Game& g, int32_t sx, int32_t sy) {
+  if (sy + DIVOTSIZE > g.Screen.Height - 10) return;
+  for (int32_t i = sx - DIVOTSIZE; i <= sx + DIVOTSIZE; ++i) {
+    // The crater is cut at the world's edges.
+    if (i < 0 || i >= WORLDWIDTH) continue;
+    const int16_t h = kDivotDepth[i - sx + DIVOTSIZE];
+    const int16_t oldHeight = HeightAt(g, i);
+    if (oldHeight + h < g.Screen.Height) {
+      VStripLine(g, static_cast<int16_t>(i), oldHeight, static_cast<int16_t>(oldHeight + h), 0, 5);
+      HeightAt(g, i) = static_cast<uint8_t>(oldHeight + h);
+    }
+  }
+  // Every building comes to rest on the ground under its middle column.
+  const int16_t used = g.UsedBuildings;
+  for (int i = 1; i <= used; ++i) {
+    tBuilding& b = g.Building[i];
+    b.Mapy = (static_cast<int32_t>(HeightAt(g, b.MapX / 100 + b.Width / 2)) - b.Height) * 100;
+  }
+}
+
+void Explode(Game& g, int32_t mapX, int32_t mapY, tHitType kind) {
+  // A free bomb slot carries the blast's position without being taken; with none free the
+  // explosion is skipped.
+  const int n = tBomb::FindFree(g);
+  if (n == 0) return;
+  tBomb& carrier = g.Bomb[n];
+  carrier.MapX = mapX;
+  carrier.Mapy = mapY;
+  carrier.Die(g, kind);
+}
 
 void LoadBombPics(Game& g) {
   for (int i = 1; i <= BOMBANGLES; ++i) {

@@ -65,6 +65,9 @@ struct tBomb : tProjectile {
   void MakeDivot(Game& g, int32_t sx, int32_t sy);
 };
 
+// An explosion of `kind` at a map point where no bomb is: a free bomb slot carries the point.
+void Explode(Game& g, int32_t mapX, int32_t mapY, tHitType kind);
+
 void LoadBombPics(Game& g);
 void FreeBombPics(Game& g);
 

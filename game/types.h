@@ -17,6 +17,8 @@ constexpr int PAGESIZE = 64000;      // one 320x200 frame
 constexpr int VIDEOMEMSIZE = 65536;  // the VGA memory window
 constexpr int MAXHEAPBLOCK = 64000;  // largest block the heap hands out
 
+constexpr double kPi = 3.14159265358979323846;
+
 // Every enumeration is one byte holding the ordinal, as stored state and traces rely on.
 enum class tHitType : uint8_t { HitNone, HitGround, HitBuilding, HitPlane, HitPetrol, HitSky };
 enum class tProjOwner : uint8_t { Player, CompEnemy, CompBuilding };
