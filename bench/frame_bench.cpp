@@ -1,6 +1,8 @@
-// One frame's composition: Show1Page cuts the window out of the world strips into the page,
-// ShowVPage copies the page to the screen memory. Both together move 128000 bytes; the
-// reference is one memcpy of 128000 bytes. The ratio of the two is printed at the end.
+// A whole frame of play (keys, the aircraft's move, the pools, the world's ends, drawing and
+// showing; no wait) with the aircraft flying, and the frame's composition alone (Show1Page
+// cuts the window out of the world strips into the page, ShowVPage copies the page to the
+// screen memory). Composition moves 128000 bytes; the reference is one memcpy of 128000 bytes.
+// The ratios to it are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,9 +14,30 @@
 #include "landscape.h"
 #include "main.h"
 #include "platform_headless.h"
+#include "test_data.h"
 #include "vga.h"
 
 namespace {
+
+void BM_WholeFrame(benchmark::State& state) {
+  qav::testdata::ScratchFolder dir;
+  qav::testdata::WriteDataSet(dir.path());
+  qav::HeadlessPlatform plat;
+  qav::Game g(plat);
+  plat.QueueInput("");
+  qav::Init(g);
+  // Level flight above the hills at a brisk speed; the world's ends turn it back and forth.
+  qav::tDrom& d = g.Drom;
+  d.Thrust(300);
+  d.Mapy = 6000;
+  for (auto _ : state) {
+    qav::PlayFrame(g);
+    benchmark::ClobberMemory();
+  }
+  if (d.ControlState != qav::tControlState::Control) state.SkipWithError("the aircraft came down");
+  qav::Done(g);
+}
+BENCHMARK(BM_WholeFrame);
 
 void BM_FrameComposition(benchmark::State& state) {
   qav::HeadlessPlatform plat;
@@ -62,9 +85,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto frame = ns_.find("BM_FrameComposition"), copy = ns_.find("BM_Memcpy128000");
-    if (frame != ns_.end() && copy != ns_.end() && copy->second > 0) {
-      std::cout << "frame composition / memcpy(128000): " << frame->second / copy->second << "\n";
+    auto copy = ns_.find("BM_Memcpy128000");
+    if (copy == ns_.end() || copy->second <= 0) return;
+    for (const char* name : {"BM_WholeFrame", "BM_FrameComposition"}) {
+      auto it = ns_.find(name);
+      if (it != ns_.end())
+        std::cout << name << " / memcpy(128000): " << it->second / copy->second << "\n";
     }
   }
 

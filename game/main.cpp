@@ -148,48 +148,53 @@ void Init(Game& g) {
   InstallHandlers(g);
 }
 
+void PlayFrame(Game& g) {
+  tDrom& d = g.Drom;
+  ProcessKeys(g);
+  d.MoveDrom(g);
+  MoveTank(g);
+  for (int i = 1; i <= MAXBULLET; ++i) g.Bullet[i].Move(g);
+  for (int i = 1; i <= MAXBOMB; ++i) g.Bomb[i].Move(g);
+  const int16_t used = g.UsedBuildings;
+  for (int i = 1; i <= used; ++i) g.Building[i].ShootPlayer(g);
+
+  // The world's ends turn the aircraft back; the window never leaves the world.
+  if (g.Screen.Left <= 0) {
+    d.XSpeed = std::abs(d.XSpeed);
+    d.Direction = RLDIR::Right;
+    d.MapX += d.XSpeed;
+    d.Angle = 0;
+    g.Screen.Left = 0;
+  }
+  const int16_t rightmost = WORLDWIDTH - g.ScreenWidth;
+  if (g.Screen.Left >= rightmost) {
+    d.XSpeed = -std::abs(d.XSpeed);
+    d.MapX += d.XSpeed;
+    d.Direction = RLDIR::Left;
+    d.Angle = 0;
+    g.Screen.Left = rightmost;
+  }
+  Show1Page(g, g.Screen.Left);
+  if (d.Angle < 1) d.Angle = 1;
+  if (d.Angle > DROMANGLES) d.Angle = DROMANGLES;
+
+  TargetPage(g);
+  d.ShowTrails(g);
+  for (int i = 1; i <= MAXBOMB; ++i) g.Bomb[i].Draw(g);
+  DrawAircraft(g);
+  for (int i = 1; i <= MAXBULLET; ++i) g.Bullet[i].Draw(g);
+  for (int i = 1; i <= used; ++i) g.Building[i].Draw(g);
+  ShowVPage(g);
+  TargetScreen(g);
+}
+
 void Exec(Game& g) {
   g.Screen.Left = 0;
   g.AbortFlag = false;
   uint32_t frame = 0;
-  tDrom& d = g.Drom;
   while (!g.AbortFlag) {
     if (g.observer) g.observer->FrameStart(g, frame);
-    ProcessKeys(g);
-    d.MoveDrom(g);
-    MoveTank(g);
-    for (int i = 1; i <= MAXBULLET; ++i) g.Bullet[i].Move(g);
-    for (int i = 1; i <= MAXBOMB; ++i) g.Bomb[i].Move(g);
-    const int16_t used = g.UsedBuildings;
-    for (int i = 1; i <= used; ++i) g.Building[i].ShootPlayer(g);
-
-    if (g.Screen.Left <= 0) {
-      d.XSpeed = std::abs(d.XSpeed);
-      d.Direction = RLDIR::Right;
-      d.MapX += d.XSpeed;
-      d.Angle = 0;
-      g.Screen.Left = 0;
-    }
-    const int16_t rightmost = WORLDWIDTH - g.ScreenWidth;
-    if (g.Screen.Left >= rightmost) {
-      d.XSpeed = -std::abs(d.XSpeed);
-      d.MapX += d.XSpeed;
-      d.Direction = RLDIR::Left;
-      d.Angle = 0;
-      g.Screen.Left = rightmost;
-    }
-    Show1Page(g, g.Screen.Left);
-    if (d.Angle < 1) d.Angle = 1;
-    if (d.Angle > DROMANGLES) d.Angle = DROMANGLES;
-
-    TargetPage(g);
-    d.ShowTrails(g);
-    for (int i = 1; i <= MAXBOMB; ++i) g.Bomb[i].Draw(g);
-    DrawAircraft(g);
-    for (int i = 1; i <= MAXBULLET; ++i) g.Bullet[i].Draw(g);
-    for (int i = 1; i <= used; ++i) g.Building[i].Draw(g);
-    ShowVPage(g);
-    TargetScreen(g);
+    PlayFrame(g);
     if (g.observer) g.observer->FrameShown(g, frame);
     g.plat.Delay(30);
     g.FrameCount = ++frame;

@@ -105,6 +105,8 @@ struct Game {
 int RunGame(Game& g);
 void Init(Game& g);
 void Exec(Game& g);
+// One frame of play without its wait: keys, motion, the world's ends, drawing, showing.
+void PlayFrame(Game& g);
 void Done(Game& g);
 [[noreturn]] void CrashBomb(Game& g, const std::string& message);
 

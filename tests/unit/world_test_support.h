@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "test_data.h"
 
@@ -37,5 +38,35 @@ struct RefRandom {
     return static_cast<uint16_t>((static_cast<uint64_t>(seed) * n) >> 32);
   }
 };
+
+// One piece of shrapnel as an explosion throws it.
+struct Piece {
+  int32_t xSpeed, ySpeed;
+  int16_t color;
+};
+
+// One shrapnel colour inside band k, from the table of colour bands.
+inline int16_t BandColour(RefRandom& r, int k) {
+  if (k <= 6) return static_cast<int16_t>(152 + r(7));
+  if (k <= 11) return static_cast<int16_t>(48 + r(8));
+  if (k <= 15) return static_cast<int16_t>(20 + r(11));
+  if (k <= 20) return static_cast<int16_t>(r(15));
+  return static_cast<int16_t>(82 + r(29));
+}
+
+// The draws of an explosion that makes `made` pieces: the band first, then per piece its two
+// speeds and its colour.
+inline std::vector<Piece> ExpectedPieces(RefRandom& r, int made, int force) {
+  const int k = r(28);
+  std::vector<Piece> pieces;
+  for (int i = 0; i < made; ++i) {
+    Piece piece;
+    piece.xSpeed = r(static_cast<uint16_t>(force)) - force / 2;
+    piece.ySpeed = r(static_cast<uint16_t>(force)) - force / 2;
+    piece.color = BandColour(r, k);
+    pieces.push_back(piece);
+  }
+  return pieces;
+}
 
 }  // namespace worldtest
