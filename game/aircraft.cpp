@@ -7,6 +7,7 @@
 #include "main.h"
 #include "pictures.h"
 #include "tokgen.h"
+#include "vga.h"
 
 namespace qav {
 
@@ -249,8 +250,51 @@ void tDrom::UpDateTrails() {
   SmokeTrails[MAXSMOKETRAIL] = {MapX + GetRearOffX() * 100, Mapy + GetRearOffY() * 100};
 }
 
-void tDrom::Shoot(Game&) {}
-void tDrom::DropBomb(Game&) {}
-void tDrom::ShowTrails(Game&) {}
+void tDrom::Shoot(Game& g) {
+  // The tick is taken before the pool is searched: a refused shot still delays the next.
+  const int32_t now = g.Counter.load();
+  if (now - shootrate < LastShoot) return;
+  LastShoot = now;
+  const int bn = tBullet::FindFree(g);
+  if (bn == 0) return;
+  tBullet& b = g.Bullet[bn];
+  const double bearing = GetBearing();
+  b.Used = true;
+  b.XSpeed = Rounded(std::cos(bearing) * SHOOTSPEED) + XSpeed;
+  b.YSpeed = Rounded(std::sin(bearing) * SHOOTSPEED) + YSpeed;
+  b.MapX = MapX + GetRearOffX() * 100;
+  b.Mapy = Mapy + GetRearOffY() * 100;
+  b.Color = static_cast<int16_t>(118 + g.Random(10));
+  b.Owner = tProjOwner::Player;
+  b.Kind = tBulletKind::PlaneBull;
+}
+
+void tDrom::DropBomb(Game& g) {
+  const int32_t now = g.Counter.load();
+  if (now - Bombrate < Lastbomb) return;
+  Lastbomb = now;
+  const int bn = tBomb::FindFree(g);
+  if (bn == 0) return;
+  tBomb& b = g.Bomb[bn];
+  b.Used = true;
+  b.XSpeed = XSpeed;
+  b.YSpeed = YSpeed;
+  b.Owner = tProjOwner::Player;
+  b.Angle = Angle;
+  // Released one step clockwise of straight out of the underside: below in level flight.
+  const double a = (Angle + 8) / 32.0 * kTwoPi;
+  b.MapX = MapX + Rounded(std::cos(a) * BOMBDROPDIST);
+  b.Mapy = Mapy + Rounded(std::sin(a) * BOMBDROPDIST);
+}
+
+void tDrom::ShowTrails(Game& g) {
+  for (int i = 1; i <= MAXSMOKETRAIL; ++i) {
+    const int16_t x = static_cast<int16_t>(SmokeTrails[i].x / 100 - g.Screen.Left);
+    const int16_t y = static_cast<int16_t>(SmokeTrails[i].y / 100);
+    // Older points are darker; column 0 and row 0 are never plotted.
+    if (x > 0 && x < 320 && y > 0 && y < 200)
+      Dot(g, x, y, static_cast<uint8_t>(i / 2 + SmokeColor));
+  }
+}
 
 }  // namespace qav

@@ -1,5 +1,7 @@
 #include "buildings.h"
 
+#include <cmath>
+
 #include "landscape.h"
 #include "main.h"
 #include "pictures.h"
@@ -33,7 +35,36 @@ void tBuilding::Blowup() {
   Kind = Kind == tBuildingKind::Tank ? tBuildingKind::TRubble : tBuildingKind::Rubble;
 }
 
-void tBuilding::ShootPlayer(Game&) {}
+void tBuilding::ShootPlayer(Game& g) {
+  if (!g.Screen.OnScreen(static_cast<int16_t>(MapX / 100 - g.Screen.Left),
+                         static_cast<int16_t>(Mapy / 100)))
+    return;
+  const int32_t now = g.Counter.load();
+  if (now - ShootRate < LastShot) return;
+  if (!g.GameLevel.Shoots(Kind)) return;
+  const int bn = tBullet::FindFree(g);
+  const int32_t dx = g.Drom.MapX - MapX;
+  const int32_t dy = g.Drom.Mapy - Mapy;
+  // Only an aircraft more than SafeHeight above the roof is fired at.
+  if (-dy <= g.GameLevel.SafeHeight) return;
+  if (bn == 0) return;
+
+  tBullet& b = g.Bullet[bn];
+  b.Used = true;
+  b.MapX = MapX + (Width * 100) / 2;
+  b.Mapy = Mapy + (Height * 100) / 2;
+  // Aimed along the line between the two top-left corners, without leading the target; the
+  // sum of squares is a 32-bit value and the factor is held in single precision.
+  const int32_t squares =
+      static_cast<int32_t>(static_cast<int64_t>(dy) * dy + static_cast<int64_t>(dx) * dx);
+  const float speed = static_cast<float>(ShootSpeed / std::sqrt(static_cast<double>(squares)));
+  b.XSpeed = static_cast<int32_t>(std::nearbyint(dx * static_cast<double>(speed)));
+  b.YSpeed = static_cast<int32_t>(std::nearbyint(dy * static_cast<double>(speed)));
+  b.Owner = tProjOwner::CompBuilding;
+  b.Color = 13;
+  b.Kind = tBulletKind::BuildingBull;
+  LastShot = now;
+}
 
 void tBuilding::Draw(Game& g) {
   ScreenX = static_cast<int16_t>(MapX / 100 - g.Screen.Left);

@@ -1,10 +1,13 @@
 #include "projectiles.h"
 
+#include <cmath>
+
 #include "buildings.h"
 #include "landscape.h"
 #include "main.h"
 #include "pictures.h"
 #include "tokgen.h"
+#include "vga.h"
 
 namespace qav {
 
@@ -80,8 +83,45 @@ int tBullet::FindFree(const Game& g) {
   return 0;
 }
 
-void tBullet::Move(Game&) {}
-void tBullet::Draw(Game&) {}
+void tBullet::Move(Game& g) {
+  if (!Used) return;
+  MapX += XSpeed;
+  Mapy += YSpeed;
+  if (Kind == tBulletKind::Shrapnel) YSpeed += 18;
+
+  // A death does not end the move: the later steps still run on the freed slot.
+  if (Mapy <= 0 || MapX <= 0 || MapX / 100 > WORLDWIDTH - 1)
+    Die(0);
+  else if (Mapy / 100 > HeightAt(g, MapX / 100))
+    Die(0);
+  if (Age > MAXBULLETAGE)
+    Die(0);
+  else
+    Age = static_cast<int16_t>(Age + 1);
+  if (!g.Screen.OnScreen(static_cast<int16_t>(MapX / 100 - g.Screen.Left),
+                         static_cast<int16_t>(Mapy / 100)))
+    Die(0);
+
+  tHitType hit = tHitType::HitNone;
+  if (Kind == tBulletKind::PlaneBull)
+    hit = CheckForHit(g, CHECKBUILDINGS);
+  else if (Kind == tBulletKind::BuildingBull)
+    hit = CheckForHit(g, CHECKPLANE);
+  // A building's bullet that hits the aircraft flies on.
+  if (Kind == tBulletKind::PlaneBull &&
+      (hit == tHitType::HitBuilding || hit == tHitType::HitPetrol)) {
+    Explode(g, MapX, Mapy - 500, hit);
+    Die(0);
+  }
+}
+
+void tBullet::Draw(Game& g) {
+  if (!Used) return;
+  ScreenX = static_cast<int16_t>(MapX / 100 - g.Screen.Left);
+  Screeny = static_cast<int16_t>(Mapy / 100);
+  if (g.Screen.OnScreen(ScreenX, Screeny)) Dot(g, ScreenX, Screeny, static_cast<uint8_t>(Color));
+}
+
 void tBullet::Die(int) {
   Used = false;
   Age = 0;
@@ -103,8 +143,51 @@ int tBomb::FindFree(const Game& g) {
   return 0;
 }
 
-void tBomb::Move(Game&) {}
-void tBomb::Draw(Game&) {}
+void tBomb::Move(Game& g) {
+  if (!Used) return;
+  MapX += XSpeed;
+  Mapy += YSpeed;
+  // Drag slows the horizontal flight only, and never below 24 either way.
+  const int sign = (XSpeed > 0) - (XSpeed < 0);
+  XSpeed = static_cast<int32_t>(std::nearbyint(XSpeed - 0.02 * std::abs(XSpeed) * sign));
+  YSpeed += GRAVITY;
+
+  // The picture turns along the flight.
+  int32_t a;
+  if (XSpeed == 0) {
+    a = YSpeed > 0 ? 9 : 25;
+  } else {
+    const double rad = std::atan(static_cast<double>(YSpeed) / XSpeed);
+    a = static_cast<int32_t>(std::nearbyint(rad / (2.0 * kPi) * 32.0));
+    if (XSpeed < 0) a += 16;
+  }
+  a = (a + 1 + 64) % 32;
+  Angle = static_cast<int16_t>(a == 0 ? 32 : a);
+
+  const int32_t centX = MapX + Width * 50;
+  const int32_t centY = Mapy + Height * 50;
+  if (Mapy < 0 || MapX < 0 || MapX / 100 > WORLDWIDTH - 1) {
+    Die(g, tHitType::HitSky);
+    return;
+  }
+  // Past the last column there is no ground to strike.
+  if (centX / 100 <= WORLDWIDTH - 1 && centY / 100 + Height / 2 > HeightAt(g, centX / 100))
+    Die(g, tHitType::HitGround);
+  // A bomb that has just struck the ground can still hit a building or the aircraft.
+  const tHitType hit = CheckForHit(g, CHECKBUILDINGS + CHECKPLANE);
+  if (hit != tHitType::HitNone) Die(g, hit);
+}
+
+void tBomb::Draw(Game& g) {
+  if (!Used) return;
+  ScreenX = static_cast<int16_t>(MapX / 100 - g.Screen.Left);
+  Screeny = static_cast<int16_t>(Mapy / 100);
+  if (g.Screen.OnScreen(ScreenX, Screeny) &&
+      g.Screen.OnScreen(static_cast<int16_t>(ScreenX + Width),
+                        static_cast<int16_t>(Screeny + Height))) {
+    ShowImageRLE(g, g.BombPics[Angle], Width, Height, ScreenX, Screeny);
+  }
+}
 void tBomb::Die(Game& g, tHitType deathType) {
   Used = false;
   const uint16_t band = g.Random(28);  // drawn for every kind, also when nothing flies

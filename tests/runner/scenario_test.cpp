@@ -47,11 +47,18 @@ struct Frame {
   long long frame, counter, left;
   long long mapX, mapy, xSpeed, ySpeed, screenX, screeny, angle, direction, state, engine,
       controlTime, tilt, smokeColor, lastFlip;
-  long long bullets, bops;
+  long long bullets, bops, randSeed;
   std::vector<long long> kinds, ys;
   long long Column() const { return mapX / 100; }
   long long Row() const { return mapy / 100; }
 };
+
+// The generator's state after `n` draws: each draw advances it the same way, whatever its range.
+long long SeedAfterDraws(long long seed, long long n) {
+  uint32_t s = static_cast<uint32_t>(seed);
+  for (long long i = 0; i < n; ++i) s = s * 134775813u + 1u;
+  return s;
+}
 
 // The whole number after "key": ; a missing key fails the test.
 long long Num(const std::string& line, const char* key) {
@@ -100,6 +107,7 @@ Frame Parse(const std::string& line) {
   f.lastFlip = Num(line, "LastFlip");
   f.bullets = Num(line, "bullets");
   f.bops = Num(line, "bops");
+  f.randSeed = Num(line, "RandSeed");
   f.kinds = Numbers(line, "kinds");
   f.ys = Numbers(line, "ys");
   return f;
@@ -411,7 +419,11 @@ TEST_F(ScenarioFlight, RamABuildingThenFallAndCrash) {
     std::vector<long long> kinds = p.kinds;
     kinds[kTankSlot - 1] = c.kindAfter;
     EXPECT_EQ(r.kinds, kinds);
-    EXPECT_EQ(r.bullets, p.bullets + c.shrapnel);
+    // Every piece is drawn (the band, then two speeds and a colour each); the pieces fly in
+    // the same frame, and some leave the window or strike the ground at once.
+    EXPECT_EQ(r.randSeed, SeedAfterDraws(p.randSeed, 1 + 3 * c.shrapnel));
+    EXPECT_GT(r.bullets, p.bullets);
+    EXPECT_LE(r.bullets, p.bullets + c.shrapnel);
     EXPECT_EQ(r.bops, p.bops + 1);
     EXPECT_EQ(r.counter,
               TicksAfterMs(30 * static_cast<long long>(ram) + 100 * (r.bops - t[0].bops)));
