@@ -77,6 +77,9 @@ want=$(($(ground_row 1090) - 16))
 [ "$ay" -eq "$want" ] || fail "landed: the aircraft's top is at row $ay, not $want"
 [ "$arec" -eq 0 ] || fail "landed: record $arec drawn, not 0"
 
+# A makes every building a petrol store, which never fires, so no hangar or tank can bring
+# the aircraft down while the pictures are taken.
+hold a 0.1
 # F puts it 80 rows above the ground row of its own column, 1080; it stays landed there.
 hold f 0.2
 sleep 0.2
