@@ -18,6 +18,7 @@ uint8_t* Heap::Alloc(size_t size) {
   blocks_.emplace(p, std::move(block));
   sizes_.emplace(p, size);
   held_ += size;
+  ++allocations_;
   return p;
 }
 

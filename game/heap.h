@@ -26,12 +26,15 @@ class Heap {
   size_t FreeBytes() const { return capacity_ - held_; }
   size_t Capacity() const { return capacity_; }
   size_t BlocksHeld() const { return blocks_.size(); }
+  // Blocks handed out since the heap was made: play must not add to it.
+  size_t Allocations() const { return allocations_; }
   // The size of a held block, 0 when `p` is not one.
   size_t BlockSize(const uint8_t* p) const;
 
  private:
   size_t capacity_;
   size_t held_ = 0;
+  size_t allocations_ = 0;
   std::unordered_map<const uint8_t*, std::unique_ptr<uint8_t[]>> blocks_;
   std::unordered_map<const uint8_t*, size_t> sizes_;
 };

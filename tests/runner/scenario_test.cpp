@@ -15,16 +15,12 @@
 #include "scancodes.h"
 #include "sim_runner.h"
 #include "test_data.h"
+#include "trace_reader.h"
 
 namespace qav::sim {
 namespace {
 
 using namespace testutil;
-
-// Ordinals as the trace writes them.
-constexpr long long kControl = 0, kNoControl = 1, kDying = 2, kLanded = 3, kCrashed = 4;
-constexpr long long kRight = 0, kLeft = 1;
-constexpr long long kRubble = 0, kTRubble = 1, kPetrol = 3, kTank = 4;
 
 // The ground: level at row 150, apart from a notch down to row 170 in column 1080, under the
 // left edge of the aircraft where it starts; it stands on the ground under its middle column
@@ -40,77 +36,6 @@ std::vector<testdata::LandColumn> KnownGround() {
   std::vector<testdata::LandColumn> cols(2599, {kGroundRow, kGroundRow});
   cols[1080] = {170, 170};
   return cols;
-}
-
-// One frame of the trace.
-struct Frame {
-  long long frame, counter, left;
-  long long mapX, mapy, xSpeed, ySpeed, screenX, screeny, angle, direction, state, engine,
-      controlTime, tilt, smokeColor, lastFlip;
-  long long bullets, bops, randSeed;
-  std::vector<long long> kinds, ys;
-  long long Column() const { return mapX / 100; }
-  long long Row() const { return mapy / 100; }
-};
-
-// The generator's state after `n` draws: each draw advances it the same way, whatever its range.
-long long SeedAfterDraws(long long seed, long long n) {
-  uint32_t s = static_cast<uint32_t>(seed);
-  for (long long i = 0; i < n; ++i) s = s * 134775813u + 1u;
-  return s;
-}
-
-// The whole number after "key": ; a missing key fails the test.
-long long Num(const std::string& line, const char* key) {
-  const std::string tag = std::string("\"") + key + "\":";
-  const size_t at = line.find(tag);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no " << key << " in " << line;
-    return 0;
-  }
-  return std::strtoll(line.c_str() + at + tag.size(), nullptr, 10);
-}
-
-// The numbers of the array after "key": .
-std::vector<long long> Numbers(const std::string& line, const char* key) {
-  const std::string tag = std::string("\"") + key + "\":[";
-  const size_t at = line.find(tag);
-  std::vector<long long> v;
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no " << key << " in " << line;
-    return v;
-  }
-  const size_t end = line.find(']', at);
-  std::istringstream in(line.substr(at + tag.size(), end - at - tag.size()));
-  for (std::string item; std::getline(in, item, ',');) v.push_back(std::stoll(item));
-  return v;
-}
-
-Frame Parse(const std::string& line) {
-  Frame f;
-  f.frame = Num(line, "frame");
-  f.counter = Num(line, "Counter");
-  f.left = Num(line, "Left");
-  f.mapX = Num(line, "MapX");
-  f.mapy = Num(line, "Mapy");
-  f.xSpeed = Num(line, "XSpeed");
-  f.ySpeed = Num(line, "YSpeed");
-  f.screenX = Num(line, "ScreenX");
-  f.screeny = Num(line, "Screeny");
-  f.angle = Num(line, "Angle");
-  f.direction = Num(line, "Direction");
-  f.state = Num(line, "ControlState");
-  f.engine = Num(line, "EngineSpeed");
-  f.controlTime = Num(line, "ControlTime");
-  f.tilt = Num(line, "Tilt");
-  f.smokeColor = Num(line, "SmokeColor");
-  f.lastFlip = Num(line, "LastFlip");
-  f.bullets = Num(line, "bullets");
-  f.bops = Num(line, "bops");
-  f.randSeed = Num(line, "RandSeed");
-  f.kinds = Numbers(line, "kinds");
-  f.ys = Numbers(line, "ys");
-  return f;
 }
 
 // Angles run 1 to 32 and wrap around.
@@ -190,23 +115,9 @@ class ScenarioFlight : public ::testing::Test {
     return t;
   }
 
-  static std::string ScriptPath(const std::string& name) {
-    return std::string(QAV_SCENARIO_DIR) + "/" + name;
-  }
-
   // The first frame at or after `from` in which the script sends `byte`.
   size_t FrameOf(uint8_t byte, size_t from = 0) const {
-    for (const KeyEvent& e : keys)
-      if (e.byte == byte && e.frame >= from) return e.frame;
-    ADD_FAILURE() << "the script never sends " << int{byte};
-    return 0;
-  }
-
-  // The first frame at or after `from` whose aircraft is in `state`; the trace's size if none.
-  static size_t FirstIn(const std::vector<Frame>& t, long long state, size_t from = 0) {
-    for (size_t k = from; k < t.size(); ++k)
-      if (t[k].state == state) return k;
-    return t.size();
+    return FirstFrameSending(keys, byte, from);
   }
 
   testdata::TempFolder data, work;

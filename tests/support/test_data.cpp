@@ -27,11 +27,13 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ec);
 }
 
-ScratchFolder::ScratchFolder() : previous_(fs::current_path()) { fs::current_path(path()); }
+CurrentFolder::CurrentFolder(const fs::path& dir) : previous_(fs::current_path()) {
+  fs::current_path(dir);
+}
 
-ScratchFolder::~ScratchFolder() {
+CurrentFolder::~CurrentFolder() {
   std::error_code ec;
-  fs::current_path(previous_, ec);  // before the folder goes
+  fs::current_path(previous_, ec);
 }
 
 void PutLE16(std::vector<uint8_t>& v, int32_t x) {

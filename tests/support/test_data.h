@@ -27,15 +27,22 @@ class TempFolder {
   fs::path path_;
 };
 
-// A temporary folder that is the current folder while it lives, as the game opens its files
-// by relative name.
-class ScratchFolder : public TempFolder {
+// Makes `dir` the current folder while it lives, as the game opens its files by relative name.
+class CurrentFolder {
  public:
-  ScratchFolder();
-  ~ScratchFolder();
+  explicit CurrentFolder(const fs::path& dir);
+  ~CurrentFolder();
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
 
  private:
   fs::path previous_;
+};
+
+// A temporary folder that is the current folder while it lives.
+class ScratchFolder : public TempFolder {
+ private:
+  CurrentFolder current_{path()};  // left before the folder goes
 };
 
 void PutLE16(std::vector<uint8_t>& v, int32_t x);  // the low 16 bits

@@ -307,27 +307,8 @@ class BuildingDraw : public ::testing::Test {
 };
 
 TEST_F(BuildingDraw, WholeOrNotAtAll) {
-  struct Case {
-    int32_t mapX, mapY;
-    int16_t screenX, screenY;
-    bool drawn;
-  };
-  // Screen.Left is 1000: ScreenX = MapX div 100 - 1000, Screeny = Mapy div 100.
-  const Case cases[] = {
-      {130300, 5000, 303, 50, true},     // right corner at 319
-      {130399, 5099, 303, 50, true},     //
-      {130400, 5000, 304, 50, false},    // right corner at 320
-      {100000, 5000, 0, 50, false},      // column 0 is outside
-      {100100, 5000, 1, 50, true},       //
-      {99500, 5000, -5, 50, false},      //
-      {150000, 5000, 500, 50, false},    //
-      {120000, 0, 200, 0, false},        // row 0 is outside
-      {120000, 100, 200, 1, true},       //
-      {120000, 18300, 200, 183, true},   // bottom corner at 199
-      {120000, 18400, 200, 184, false},  // bottom corner at 200
-      {120000, -1600, 200, -16, false},  //
-  };
-  for (const Case& c : cases) {
+  // Screen.Left is 1000.
+  for (const worldtest::WholePictureCase& c : worldtest::kWholePictureCases) {
     SCOPED_TRACE(::testing::Message() << "MapX " << c.mapX << " Mapy " << c.mapY);
     std::memset(g.VPage, kPage, PAGESIZE);
     tBuilding b = At(c.mapX, c.mapY, K::Hangar);

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "projectiles.h"
 #include "test_data.h"
 
 namespace worldtest {
@@ -38,6 +40,35 @@ struct RefRandom {
     return static_cast<uint16_t>((static_cast<uint64_t>(seed) * n) >> 32);
   }
 };
+
+// A 16 x 16 picture drawn whole or not at all, with the window's left edge at world column 1000:
+// ScreenX = MapX div 100 - 1000, Screeny = Mapy div 100.
+struct WholePictureCase {
+  int32_t mapX, mapY;
+  int16_t screenX, screenY;
+  bool drawn;
+};
+inline const WholePictureCase kWholePictureCases[] = {
+    {130300, 5000, 303, 50, true},                                     // right corner at 319
+    {130399, 5099, 303, 50, true},    {130400, 5000, 304, 50, false},  // right corner at 320
+    {100000, 5000, 0, 50, false},                                      // column 0 is outside
+    {100100, 5000, 1, 50, true},      {99500, 5000, -5, 50, false},
+    {150000, 5000, 500, 50, false},   {120000, 0, 200, 0, false},       // row 0 is outside
+    {120000, 100, 200, 1, true},      {120000, 18300, 200, 183, true},  // bottom corner at 199
+    {120000, 18400, 200, 184, false},                                   // bottom corner at 200
+    {120000, -1600, 200, -16, false},
+};
+
+// Every field of a slot, so a comparison sees any write.
+inline auto Fields(const qav::tBullet& b) {
+  return std::make_tuple(b.MapX, b.Mapy, b.ScreenX, b.Screeny, b.Width, b.Height, b.XSpeed,
+                         b.YSpeed, b.Used, static_cast<int>(b.Owner), b.Color, b.Age,
+                         static_cast<int>(b.Kind));
+}
+inline auto Fields(const qav::tBomb& b) {
+  return std::make_tuple(b.MapX, b.Mapy, b.ScreenX, b.Screeny, b.Width, b.Height, b.XSpeed,
+                         b.YSpeed, b.Used, static_cast<int>(b.Owner), b.Angle);
+}
 
 // One piece of shrapnel as an explosion throws it.
 struct Piece {
