@@ -241,9 +241,6 @@ SdlPlatform::~SdlPlatform() {
 void SdlPlatform::SetGraphicsMode() {
   Platform::SetGraphicsMode();
   if (!window_) OpenWindow();
-  // The speaker starts with the window, so the first beep of play does not stall the game
-  // while the sound device opens.
-  OpenAudio();
   Present();
 }
 
