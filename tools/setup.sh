@@ -5,8 +5,8 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev)
 if [ "${1:-}" != play ]; then
-  packages+=(libpng-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick
-             python3 binutils clang-format)
+  packages+=(libpng-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
+             imagemagick python3 binutils clang-format)
 fi
 missing=()
 for p in "${packages[@]}"; do

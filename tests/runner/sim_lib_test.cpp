@@ -4,12 +4,12 @@
 #include <sstream>
 
 #include "capture.h"
+#include "digest.h"
 #include "key_file.h"
 #include "main.h"
 #include "platform_headless.h"
 #include "png_writer.h"
 #include "runner_test_util.h"
-#include "sha256.h"
 #include "sim_options.h"
 #include "test_data.h"
 #include "trace.h"
@@ -18,6 +18,16 @@ namespace qav::sim {
 namespace {
 
 // --- SHA-256 -----------------------------------------------------------------------------
+// Whatever library the build takes the digest from, the trace's fingerprints stay the same.
+
+// A screen-sized buffer like a page: the byte depends on its column and its row.
+std::string PageLikeBuffer() {
+  std::string page(64000, '\0');
+  for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<char>(i * 7 + i / 320 * 3);
+  return page;
+}
+
+const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 struct ShaCase {
   std::string message;
@@ -29,27 +39,14 @@ class Sha256Vectors : public ::testing::TestWithParam<ShaCase> {};
 
 TEST_P(Sha256Vectors, MatchesPublishedDigest) {
   const ShaCase& c = GetParam();
-  EXPECT_EQ(Sha256Hex(c.message.data(), c.message.size()), c.digest);
+  EXPECT_EQ(Sha256Hex(Bytes(c.message), c.message.size()), c.digest);
 }
 
-TEST_P(Sha256Vectors, PiecewiseUpdateGivesTheSameDigest) {
+TEST_P(Sha256Vectors, ASliceIsHashedWithoutItsNeighbours) {
   const ShaCase& c = GetParam();
-  // Pieces that straddle the 64-byte blocks in every way.
-  const size_t pieces[] = {1, 63, 64, 65, 7, 128, 3};
-  Sha256 s;
-  size_t at = 0, k = 0;
-  while (at < c.message.size()) {
-    size_t n = std::min(pieces[k++ % 7], c.message.size() - at);
-    s.Update(c.message.data() + at, n);
-    at += n;
-  }
-  std::string hex;
-  for (uint8_t b : s.Finish()) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02x", b);
-    hex += two;
-  }
-  EXPECT_EQ(hex, c.digest);
+  // The message at an odd offset between other bytes: nothing before or after it may count.
+  const std::string framed = std::string(13, '\x5a') + c.message + std::string(77, '\xa5');
+  EXPECT_EQ(Sha256Hex(Bytes(framed) + 13, c.message.size()), c.digest);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,16 +64,28 @@ INSTANTIATE_TEST_SUITE_P(
         ShaCase{std::string(56, 'x'),
                 "04c26261370ee7541549d16dee320c723e3fd14671e66a099afe0a377c16888e"},
         ShaCase{std::string(64, 'x'),
-                "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"}));
+                "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
+        // A whole page, as the trace hashes every frame; the digest is sha256sum's of the same
+        // bytes written to a file.
+        ShaCase{PageLikeBuffer(),
+                "d97573414ebcd2dd3ad435941b805ca8f96598fcfc5a544381c295923c20d886"}));
 
-TEST(Sha256, FinishStartsAfresh) {
-  Sha256 s;
-  s.Update("abc", 3);
-  s.Finish();
-  s.Update("abc", 3);
-  auto d = s.Finish();
-  EXPECT_EQ(d[0], 0xba);
-  EXPECT_EQ(d[31], 0xad);
+TEST(Sha256Hex, NothingAtNoAddressIsTheEmptyMessage) {
+  EXPECT_EQ(Sha256Hex(nullptr, 0),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(Sha256Hex, EachCallStartsAfresh) {
+  // Interleaved calls, as the trace makes for the ground and the page of every frame: nothing of
+  // one digest may carry into the next.
+  const std::string abc = "abc", page = PageLikeBuffer();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(Sha256Hex(Bytes(abc), abc.size()),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Sha256Hex(Bytes(page), page.size()),
+              "d97573414ebcd2dd3ad435941b805ca8f96598fcfc5a544381c295923c20d886");
+  }
 }
 
 // --- key files ---------------------------------------------------------------------------

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "capture.h"
+#include "digest.h"
 #include "runner_test_util.h"
-#include "sha256.h"
 #include "sim_runner.h"
 #include "test_data.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "digest.h"
 #include "main.h"
-#include "sha256.h"
 
 namespace qav::sim {
 

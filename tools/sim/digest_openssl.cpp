@@ -1,0 +1,49 @@
+// The SHA-256 of libcrypto (OpenSSL), through its EVP interface.
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
+#include "digest.h"
+
+namespace qav::sim {
+
+namespace {
+
+// libcrypto's reason for the failure it reported last, and its error queue left empty for the
+// next call.
+std::string LibraryReason() {
+  const unsigned long code = ERR_peek_last_error();
+  ERR_clear_error();
+  if (code == 0) return "no reason given";
+  char text[256];
+  ERR_error_string_n(code, text, sizeof text);
+  return text;
+}
+
+[[noreturn]] void Fail(const char* step) {
+  throw DigestError(std::string("SHA-256 from libcrypto failed in ") + step + ": " +
+                    LibraryReason());
+}
+
+}  // namespace
+
+std::string Sha256Hex(const uint8_t* p, size_t n) {
+  const EVP_MD* md = EVP_sha256();
+  if (md == nullptr) Fail("EVP_sha256");
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(p, n, digest, &size, md, nullptr) != 1) Fail("EVP_Digest");
+  if (size != 32) {
+    throw DigestError("SHA-256 from libcrypto gave " + std::to_string(size) +
+                      " bytes instead of 32");
+  }
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * size);
+  for (unsigned int i = 0; i < size; ++i) {
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 15];
+  }
+  return hex;
+}
+
+}  // namespace qav::sim
