@@ -33,7 +33,11 @@ void CheckBitmapSize(const std::string& path) {
   struct stat st;
   const bool sized = fstat(fileno(f), &st) == 0;
   std::fclose(f);
-  if (!sized || got < 26 || h[0] != 'B' || h[1] != 'M') return;
+  if (!sized || h[0] != 'B' || h[1] != 'M') return;
+  // Every bitmap holds at least its file header and the old 12-byte core header. A shorter one
+  // would leave the size unchecked here, and the decoder takes the whole claimed picture from
+  // the heap before it sees the end of the file.
+  if (got < 26) FailLoad(path, "the file ends inside its header");
 
   const uint32_t infoSize = Le32(h + 14);
   int64_t width, height;

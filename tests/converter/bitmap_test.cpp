@@ -64,5 +64,36 @@ TEST_F(BitmapTest, TopDownRows) {
   EXPECT_EQ(loaded->Pixel(2, 0), kBlack);
 }
 
+// Headers that cannot be right are refused before decoding, with the reason, and at once: the
+// decoder would first take the whole claimed picture from the heap.
+TEST_F(BitmapTest, ImpossibleHeadersAreRefusedBeforeDecoding) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      // The old core header claiming 30802 x 65360 pixels, cut inside its bits-per-pixel field.
+      {"core header cut at byte 25",
+       {0x42, 0x4d, 0x9a, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00,
+        0x00, 0x0c, 0x00, 0x00, 0x00, 0x52, 0x78, 0x50, 0xff, 0xff, 0x00, 0x0f},
+       "the file ends inside its header"},
+      {"file header alone",
+       {0x42, 0x4d, 0x1a, 0, 0, 0, 0, 0, 0, 0, 0x1a, 0, 0, 0},
+       "the file ends inside its header"},
+      {"two bytes", {0x42, 0x4d}, "the file ends inside its header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir / "bad.bmp", c.bytes);
+    try {
+      LoadBitmap(dir / "bad.bmp");
+      ADD_FAILURE() << "loaded";
+    } catch (const ConvertError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dromland2::test
