@@ -13,11 +13,7 @@ namespace qav {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * kPi;
 constexpr int32_t kRespawnMapX = 108000;
-
-// Stored results are rounded half to even, as the machine's FPU does by default.
-int32_t Rounded(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 }  // namespace
 

@@ -58,8 +58,8 @@ void tBuilding::ShootPlayer(Game& g) {
   const int32_t squares =
       static_cast<int32_t>(static_cast<int64_t>(dy) * dy + static_cast<int64_t>(dx) * dx);
   const float speed = static_cast<float>(ShootSpeed / std::sqrt(static_cast<double>(squares)));
-  b.XSpeed = static_cast<int32_t>(std::nearbyint(dx * static_cast<double>(speed)));
-  b.YSpeed = static_cast<int32_t>(std::nearbyint(dy * static_cast<double>(speed)));
+  b.XSpeed = Rounded(dx * static_cast<double>(speed));
+  b.YSpeed = Rounded(dy * static_cast<double>(speed));
   b.Owner = tProjOwner::CompBuilding;
   b.Color = 13;
   b.Kind = tBulletKind::BuildingBull;
@@ -69,10 +69,7 @@ void tBuilding::ShootPlayer(Game& g) {
 void tBuilding::Draw(Game& g) {
   ScreenX = static_cast<int16_t>(MapX / 100 - g.Screen.Left);
   Screeny = static_cast<int16_t>(Mapy / 100);
-  // Drawn whole or not at all.
-  if (g.Screen.OnScreen(ScreenX, Screeny) &&
-      g.Screen.OnScreen(static_cast<int16_t>(ScreenX + Width),
-                        static_cast<int16_t>(Screeny + Height))) {
+  if (g.Screen.HoldsPicture(ScreenX, Screeny, Width, Height)) {
     ShowImageRLE(g, g.BuildingPics[static_cast<int>(Owner)][static_cast<int>(Kind)], Width, Height,
                  ScreenX, Screeny);
   }

@@ -25,6 +25,12 @@ struct tScreen {
   bool OnScreen(int16_t screenX, int16_t screenY) const {
     return screenX > 0 && screenX <= Width - 1 && screenY > 0 && screenY <= Height - 1;
   }
+  // A picture is drawn whole or not at all: both its corners, the lower one a pixel past it,
+  // must be inside.
+  bool HoldsPicture(int16_t x, int16_t y, int16_t width, int16_t height) const {
+    return OnScreen(x, y) &&
+           OnScreen(static_cast<int16_t>(x + width), static_cast<int16_t>(y + height));
+  }
 };
 
 struct tGameLevel {

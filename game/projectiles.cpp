@@ -149,7 +149,7 @@ void tBomb::Move(Game& g) {
   Mapy += YSpeed;
   // Drag slows the horizontal flight only, and never below 24 either way.
   const int sign = (XSpeed > 0) - (XSpeed < 0);
-  XSpeed = static_cast<int32_t>(std::nearbyint(XSpeed - 0.02 * std::abs(XSpeed) * sign));
+  XSpeed = Rounded(XSpeed - 0.02 * std::abs(XSpeed) * sign);
   YSpeed += GRAVITY;
 
   // The picture turns along the flight.
@@ -158,7 +158,7 @@ void tBomb::Move(Game& g) {
     a = YSpeed > 0 ? 9 : 25;
   } else {
     const double rad = std::atan(static_cast<double>(YSpeed) / XSpeed);
-    a = static_cast<int32_t>(std::nearbyint(rad / (2.0 * kPi) * 32.0));
+    a = Rounded(rad / kTwoPi * 32.0);
     if (XSpeed < 0) a += 16;
   }
   a = (a + 1 + 64) % 32;
@@ -182,9 +182,7 @@ void tBomb::Draw(Game& g) {
   if (!Used) return;
   ScreenX = static_cast<int16_t>(MapX / 100 - g.Screen.Left);
   Screeny = static_cast<int16_t>(Mapy / 100);
-  if (g.Screen.OnScreen(ScreenX, Screeny) &&
-      g.Screen.OnScreen(static_cast<int16_t>(ScreenX + Width),
-                        static_cast<int16_t>(Screeny + Height))) {
+  if (g.Screen.HoldsPicture(ScreenX, Screeny, Width, Height)) {
     ShowImageRLE(g, g.BombPics[Angle], Width, Height, ScreenX, Screeny);
   }
 }

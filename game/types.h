@@ -1,6 +1,7 @@
 // Shared constants and enumerations of the game.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace qav {
@@ -18,6 +19,11 @@ constexpr int VIDEOMEMSIZE = 65536;  // the VGA memory window
 constexpr int MAXHEAPBLOCK = 64000;  // largest block the heap hands out
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+
+// A floating-point result stored into an integer field: nearest, halves to even, as the FPU
+// rounds by default.
+inline int32_t Rounded(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 // Every enumeration is one byte holding the ordinal, as stored state and traces rely on.
 enum class tHitType : uint8_t { HitNone, HitGround, HitBuilding, HitPlane, HitPetrol, HitSky };
