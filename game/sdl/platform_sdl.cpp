@@ -1,12 +1,15 @@
 #include "platform_sdl.h"
 
+#include <SDL_opengl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "runerror.h"
@@ -40,6 +43,70 @@ std::array<uint32_t, 256> PaletteToArgb(const std::array<uint8_t, 768>& palette)
     argb[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
   }
   return argb;
+}
+
+std::vector<AxisTap> ScaleAxis(int src, int out) {
+  std::vector<AxisTap> taps;
+  if (src <= 0 || out <= 0 || src > 65535) return taps;
+  taps.resize(static_cast<size_t>(out));
+  const int64_t k = std::clamp((out + src - 1) / src, 1, 8);
+  const int64_t big = src * k;  // the axis enlarged by the whole factor
+  for (int o = 0; o < out; ++o) {
+    // The centre of output pixel o on the enlarged axis, in 256ths: (o + 1/2) * big / out - 1/2.
+    const int64_t u = std::max<int64_t>(0, (2 * o + 1) * big * 128 / out - 128);
+    const int64_t i0 = u >> 8;
+    const int64_t i1 = std::min(i0 + 1, big - 1);
+    AxisTap& t = taps[static_cast<size_t>(o)];
+    t.a = static_cast<uint16_t>(i0 / k);
+    t.b = static_cast<uint16_t>(i1 / k);
+    t.w = static_cast<uint16_t>(u & 255);
+    if (t.a == t.b || t.w == 0) {
+      t.b = t.a;
+      t.w = 0;
+    }
+  }
+  return taps;
+}
+
+namespace {
+
+// p and q mixed channel by channel, w 256ths of q; each of the four bytes on its own.
+inline uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {
+  const uint32_t v = 256 - w;
+  const uint32_t rb =
+      (((p & 0x00FF00FFu) * v + (q & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
+  const uint32_t ag =
+      (((p >> 8) & 0x00FF00FFu) * v + ((q >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+}  // namespace
+
+void ScalePicture(const uint8_t* screen, const std::array<uint32_t, 256>& lut,
+                  const std::vector<AxisTap>& cols, const std::vector<AxisTap>& rows,
+                  uint32_t* rowCache, uint8_t* out, int pitch) {
+  const size_t w = cols.size();
+  // Each row of the picture across first: the rows shown are copies or blends of two of these.
+  for (int y = 0; y < 200; ++y) {
+    const uint8_t* src = screen + y * 320;
+    uint32_t* across = rowCache + static_cast<size_t>(y) * w;
+    for (size_t x = 0; x < w; ++x) {
+      const AxisTap t = cols[x];
+      const uint32_t p = lut[src[t.a]];
+      across[x] = t.w == 0 ? p : Blend(p, lut[src[t.b]], t.w);
+    }
+  }
+  for (size_t y = 0; y < rows.size(); ++y) {
+    const AxisTap t = rows[y];
+    uint32_t* dst = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y) * pitch);
+    const uint32_t* a = rowCache + static_cast<size_t>(t.a) * w;
+    if (t.w == 0) {
+      std::memcpy(dst, a, w * sizeof(uint32_t));
+      continue;
+    }
+    const uint32_t* b = rowCache + static_cast<size_t>(t.b) * w;
+    for (size_t x = 0; x < w; ++x) dst[x] = Blend(a[x], b[x], t.w);
+  }
 }
 
 PcKey PcKeyFor(SDL_Scancode sc) {
@@ -256,6 +323,8 @@ void SdlPlatform::OpenWindow() {
           NoDisplayText(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), SDL_GetError()));
     }
     videoInit_ = true;
+    // The window's own pixels when we draw them, not a texture of a renderer behind them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Without a display SDL falls back to drivers that show nothing; those only on request.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -271,15 +340,30 @@ void SdlPlatform::OpenWindow() {
   if (SDL_GetDesktopDisplayMode(0, &desk) == 0) {
     k = std::max(1, std::min({(desk.w * 9 / 10) / 320, (desk.h * 9 / 10) / 240, 4}));
   }
-  window_ = SDL_CreateWindow("QAV9J", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * k,
-                             240 * k, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ =
+      SDL_CreateWindow("QAV9J", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * k, 240 * k,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
     std::string why = SDL_GetError();
     CloseWindow();
     throw DisplayError("cannot open the window: " + why);
   }
+  // Shown once it is drawn into: a renderer may make the window anew (a new window id).
   // No vsync: a present must not stretch the frame beyond its work and its 30 ms wait.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (!(named && *named) && (!renderer_ || SoftwareRasterizer())) {
+    // Drawn by the processor anyway: one scaling pass of our own straight into the window's
+    // pixels costs a fraction of a renderer's upload and two filtered passes.
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (SDL_GetWindowSurface(window_)) {
+      SDL_StopTextInput();
+      SDL_ShowWindow(window_);
+      needsRedraw_ = true;
+      return;
+    }
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     std::string why = SDL_GetError();
@@ -295,6 +379,7 @@ void SdlPlatform::OpenWindow() {
   }
   SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
   SDL_StopTextInput();
+  SDL_ShowWindow(window_);
   needsRedraw_ = true;
 }
 
@@ -308,6 +393,9 @@ void SdlPlatform::CloseWindow() {
   renderer_ = nullptr;
   window_ = nullptr;
   scaleX_ = scaleY_ = 0;
+  shownValid_ = false;
+  colTaps_.clear();
+  rowTaps_.clear();
   if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   videoInit_ = false;
 }
@@ -333,9 +421,40 @@ bool SdlPlatform::EnsureScaleTexture(int outW, int outH) {
   return true;
 }
 
-void SdlPlatform::Present() {
-  if (!renderer_) return;
-  const auto argb = PaletteToArgb(Palette());
+// True when the renderer draws with the processor: SDL's own software renderer, or OpenGL on
+// a software rasterizer (as under Xvfb).
+bool SdlPlatform::SoftwareRasterizer() {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0) return false;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (!info.name || std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext())
+    return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* text = getString ? getString(GL_RENDERER) : nullptr;
+  if (!text) return false;
+  std::string name(reinterpret_cast<const char*>(text));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* soft : {"llvmpipe", "softpipe", "software", "swrast", "gdi generic"}) {
+    if (name.find(soft) != std::string::npos) return true;
+  }
+  return false;
+}
+
+const std::array<uint32_t, 256>& SdlPlatform::Colours(const SDL_PixelFormat* format) {
+  const uint32_t id = format ? format->format : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
+  if (id == coloursFormat_ && Palette() == coloursPalette_) return colours_;
+  colours_ = PaletteToArgb(Palette());
+  if (id != SDL_PIXELFORMAT_ARGB8888) {
+    for (uint32_t& c : colours_) c = SDL_MapRGB(format, (c >> 16) & 255, (c >> 8) & 255, c & 255);
+  }
+  coloursFormat_ = id;
+  coloursPalette_ = Palette();
+  return colours_;
+}
+
+void SdlPlatform::DrawWithRenderer() {
+  const auto& argb = Colours(nullptr);
   const uint8_t* screen = ScreenMemory();
   for (int i = 0; i < PAGESIZE; ++i) pixels_[i] = argb[screen[i]];
   SDL_UpdateTexture(frame_, nullptr, pixels_.data(), 320 * 4);
@@ -354,6 +473,62 @@ void SdlPlatform::Present() {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, shown, nullptr, &dst);
   SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::DrawIntoSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  const ViewRect view = LetterboxRect(surface->w, surface->h);
+  if (view.w <= 0 || view.h <= 0) return;
+  if (colTaps_.size() != static_cast<size_t>(view.w)) colTaps_ = ScaleAxis(320, view.w);
+  if (rowTaps_.size() != static_cast<size_t>(view.h)) rowTaps_ = ScaleAxis(200, view.h);
+  rowCache_.resize(static_cast<size_t>(200) * view.w);
+
+  const SDL_PixelFormat* format = surface->format;
+  const Uint32 black = SDL_MapRGB(format, 0, 0, 0);
+  const SDL_Rect bars[4] = {{0, 0, view.x, surface->h},
+                            {view.x + view.w, 0, surface->w - view.x - view.w, surface->h},
+                            {view.x, 0, view.w, view.y},
+                            {view.x, view.y + view.h, view.w, surface->h - view.y - view.h}};
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  uint8_t* dst = static_cast<uint8_t*>(surface->pixels) +
+                 static_cast<ptrdiff_t>(view.y) * surface->pitch + view.x * format->BytesPerPixel;
+  const bool direct = SDL_PIXELTYPE(format->format) == SDL_PIXELTYPE_PACKED32 &&
+                      SDL_PIXELLAYOUT(format->format) == SDL_PACKEDLAYOUT_8888;
+  if (direct) {
+    ScalePicture(ScreenMemory(), Colours(format), colTaps_, rowTaps_, rowCache_.data(), dst,
+                 surface->pitch);
+  } else {
+    converted_.resize(static_cast<size_t>(view.w) * view.h);
+    ScalePicture(ScreenMemory(), Colours(nullptr), colTaps_, rowTaps_, rowCache_.data(),
+                 reinterpret_cast<uint8_t*>(converted_.data()), view.w * 4);
+    SDL_ConvertPixels(view.w, view.h, SDL_PIXELFORMAT_ARGB8888, converted_.data(), view.w * 4,
+                      format->format, dst, surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window_);
+}
+
+void SdlPlatform::Present() {
+  if (!window_) return;
+  // An unchanged picture is already in the window; only the window itself can ask for more.
+  const uint8_t* screen = ScreenMemory();
+  const bool unchanged = shownValid_ && !needsRedraw_ && Palette() == shownPalette_ &&
+                         std::memcmp(screen, shownScreen_.data(), PAGESIZE) == 0;
+  if (!unchanged) {
+    if (renderer_) {
+      DrawWithRenderer();
+    } else {
+      DrawIntoSurface();
+    }
+    std::memcpy(shownScreen_.data(), screen, PAGESIZE);
+    shownPalette_ = Palette();
+    shownValid_ = true;
+    ++framesDrawn_;
+  }
   lastPresent_ = Clock::now();
   needsRedraw_ = false;
   PumpEvents();
@@ -361,8 +536,25 @@ void SdlPlatform::Present() {
 
 void SdlPlatform::Refresh() {
   PumpEvents();
-  if (renderer_ && (needsRedraw_ || Clock::now() - lastPresent_ >= std::chrono::milliseconds(15)))
+  if (window_ && (needsRedraw_ || Clock::now() - lastPresent_ >= std::chrono::milliseconds(15)))
     Present();
+}
+
+bool SdlPlatform::ReadShown(std::vector<uint32_t>& argb, int& w, int& h) {
+  if (!window_) return false;
+  if (renderer_) {
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+    argb.resize(static_cast<size_t>(w) * h);
+    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) ==
+           0;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return false;
+  w = surface->w;
+  h = surface->h;
+  argb.resize(static_cast<size_t>(w) * h);
+  return SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+                           SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) == 0;
 }
 
 // --- events and keyboard
@@ -470,7 +662,7 @@ void SdlPlatform::Delay(uint32_t ms) {
   const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     PumpEvents();
-    if (needsRedraw_ && renderer_) Present();  // uncovered or resized while we wait
+    if (needsRedraw_ && window_) Present();  // uncovered or resized while we wait
     const auto left = until - Clock::now();
     if (left <= Clock::duration::zero()) break;
     // Short slices keep keys and stop signals flowing while the caller waits.

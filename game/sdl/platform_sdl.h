@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform.h"
 #include "scancodes.h"
@@ -31,6 +32,25 @@ ViewRect LetterboxRect(int outW, int outH);
 
 // The 256 palette entries as 0xAARRGGBB pixels.
 std::array<uint32_t, 256> PaletteToArgb(const std::array<uint8_t, 768>& palette);
+
+// One pixel of a scaled axis: a blend of source pixels `a` and `b`, `w` 256ths of `b` (0: `a`
+// alone, and then b == a).
+struct AxisTap {
+  uint16_t a = 0, b = 0;
+  uint16_t w = 0;
+};
+
+// How `src` pixels spread over `out`: enlarged by the whole factor that first reaches `out`
+// (at most 8) without blending, then sampled linearly at the centre of each output pixel. The
+// pixels stay crisp: only where an output pixel straddles two source pixels are they blended.
+std::vector<AxisTap> ScaleAxis(int src, int out);
+
+// Draws the 320x200 picture `screen`, its colours through `lut` (32-bit pixels of any layout
+// with 8-bit channels), over cols.size() x rows.size() pixels of `out`, `pitch` bytes a row.
+// `rowCache` is scratch room for 200 * cols.size() pixels.
+void ScalePicture(const uint8_t* screen, const std::array<uint32_t, 256>& lut,
+                  const std::vector<AxisTap>& cols, const std::vector<AxisTap>& rows,
+                  uint32_t* rowCache, uint8_t* out, int pitch);
 
 // One key of a PC keyboard in scan code set 1: its code, and whether kExtendedPrefix comes first.
 struct PcKey {
@@ -107,7 +127,13 @@ class SdlPlatform : public Platform {
 
   // For tests and diagnostics.
   SDL_Window* Window() const { return window_; }
+  // The renderer; none when the picture is scaled here into the window's own pixels (a
+  // renderer that draws in software, unless SDL_RENDER_DRIVER names one).
   SDL_Renderer* Renderer() const { return renderer_; }
+  // The window's pixels as 0xAARRGGBB; false when there is no window.
+  bool ReadShown(std::vector<uint32_t>& argb, int& w, int& h);
+  // How many times the picture was drawn into the window (unchanged frames are not).
+  uint64_t FramesDrawn() const { return framesDrawn_; }
   bool AudioOpen() const { return audio_ != 0; }
 
  private:
@@ -124,6 +150,10 @@ class SdlPlatform : public Platform {
   void HandleEvent(const SDL_Event& e);
   void SendKey(uint8_t byte);
   bool EnsureScaleTexture(int outW, int outH);
+  bool SoftwareRasterizer();
+  void DrawWithRenderer();
+  void DrawIntoSurface();
+  const std::array<uint32_t, 256>& Colours(const SDL_PixelFormat* format);
   void OpenAudio();
   void CloseAudio();
   static void AudioCallback(void* self, Uint8* stream, int len);
@@ -139,6 +169,19 @@ class SdlPlatform : public Platform {
   bool needsRedraw_ = false;
   Clock::time_point lastPresent_{};
   std::array<uint32_t, PAGESIZE> pixels_{};
+  // What the window shows, so that an unchanged frame costs one comparison.
+  std::array<uint8_t, PAGESIZE> shownScreen_{};
+  std::array<uint8_t, 768> shownPalette_{};
+  bool shownValid_ = false;
+  uint64_t framesDrawn_ = 0;
+  // The palette in the pixel format drawn, made again when either changes.
+  std::array<uint32_t, 256> colours_{};
+  std::array<uint8_t, 768> coloursPalette_{};
+  uint32_t coloursFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+  // Scaling into the window's own pixels.
+  std::vector<AxisTap> colTaps_, rowTaps_;
+  std::vector<uint32_t> rowCache_;
+  std::vector<uint32_t> converted_;  // for windows whose pixels are not 32 bits
 
   // Keyboard.
   KeyHandler keyboard_;

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform_sdl.h"
@@ -37,12 +39,8 @@ class SdlPlatformTest : public ::testing::Test {
   // The window's pixels as 0xAARRGGBB, after showing the screen memory.
   std::vector<uint32_t> Shown(int& w, int& h) {
     plat.Present();
-    SDL_GetRendererOutputSize(plat.Renderer(), &w, &h);
-    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-    EXPECT_EQ(
-        SDL_RenderReadPixels(plat.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4),
-        0)
-        << SDL_GetError();
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(plat.ReadShown(px, w, h)) << SDL_GetError();
     return px;
   }
 
@@ -72,6 +70,30 @@ class SdlPlatformTest : public ::testing::Test {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
+// How the picture reaches the window: through SDL's renderer (named in SDL_RENDER_DRIVER), or
+// scaled by the platform into the window's own pixels (a renderer that draws in software).
+enum class DrawPath { Renderer, OwnScaling };
+
+std::string PathName(DrawPath p) { return p == DrawPath::Renderer ? "Renderer" : "OwnScaling"; }
+
+void Choose(DrawPath p) {
+  if (p == DrawPath::OwnScaling) unsetenv("SDL_RENDER_DRIVER");
+}
+
+class SdlDrawing : public SdlPlatformTest, public ::testing::WithParamInterface<DrawPath> {
+ protected:
+  void SetUp() override { Choose(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, SdlDrawing,
+                         ::testing::Values(DrawPath::Renderer, DrawPath::OwnScaling),
+                         [](const auto& info) { return PathName(info.param); });
+
+TEST_P(SdlDrawing, TheChosenPathDraws) {
+  OpenAt(640, 480);
+  EXPECT_EQ(plat.Renderer() != nullptr, GetParam() == DrawPath::Renderer);
+}
+
 TEST_F(SdlPlatformTest, NoWindowBeforeGraphicsModeAndNoneAfterTextMode) {
   EXPECT_EQ(plat.Window(), nullptr);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
@@ -93,7 +115,7 @@ TEST_F(SdlPlatformTest, NoWindowBeforeGraphicsModeAndNoneAfterTextMode) {
   EXPECT_FALSE(plat.InGraphicsMode());
 }
 
-TEST_F(SdlPlatformTest, ColoursComeFromThePaletteScaledToEightBits) {
+TEST_P(SdlDrawing, ColoursComeFromThePaletteScaledToEightBits) {
   OpenAt(640, 480);
   const struct {
     uint8_t index, r, g, b;
@@ -113,7 +135,7 @@ TEST_F(SdlPlatformTest, ColoursComeFromThePaletteScaledToEightBits) {
   }
 }
 
-TEST_F(SdlPlatformTest, OnlyTheFirst64000BytesAreShown) {
+TEST_P(SdlDrawing, OnlyTheFirst64000BytesAreShown) {
   OpenAt(640, 480);
   plat.SetPaletteEntry(1, 63, 63, 63);
   Fill(0);
@@ -130,11 +152,13 @@ struct PlacementCase {
 
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.winW << "x" << c.winH; }
 
-class SdlPlacement : public SdlPlatformTest, public ::testing::WithParamInterface<PlacementCase> {};
+class SdlPlacement : public SdlPlatformTest,
+                     public ::testing::WithParamInterface<std::tuple<PlacementCase, DrawPath>> {};
 
 // The top-left quarter of the picture in one colour, the rest in another; black bars outside.
 TEST_P(SdlPlacement, PictureIsLetterboxedAndUpright) {
-  const PlacementCase& c = GetParam();
+  const PlacementCase& c = std::get<0>(GetParam());
+  Choose(std::get<1>(GetParam()));
   OpenAt(c.winW, c.winH);
   plat.SetPaletteEntry(1, 63, 32, 0);  // orange
   plat.SetPaletteEntry(2, 0, 21, 63);  // blue
@@ -189,30 +213,86 @@ TEST_P(SdlPlacement, PictureIsLetterboxedAndUpright) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, SdlPlacement,
-                         ::testing::Values(PlacementCase{800, 600, {0, 0, 800, 600}},
-                                           PlacementCase{320, 240, {0, 0, 320, 240}},
-                                           PlacementCase{1000, 600, {100, 0, 800, 600}},
-                                           PlacementCase{640, 600, {0, 60, 640, 480}},
-                                           PlacementCase{1280, 720, {160, 0, 960, 720}}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.winW) + "x" +
-                                  std::to_string(info.param.winH);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, SdlPlacement,
+    ::testing::Combine(::testing::Values(PlacementCase{800, 600, {0, 0, 800, 600}},
+                                         PlacementCase{320, 240, {0, 0, 320, 240}},
+                                         PlacementCase{1000, 600, {100, 0, 800, 600}},
+                                         PlacementCase{640, 600, {0, 60, 640, 480}},
+                                         PlacementCase{1280, 720, {160, 0, 960, 720}}),
+                       ::testing::Values(DrawPath::Renderer, DrawPath::OwnScaling)),
+    [](const auto& info) {
+      const PlacementCase& c = std::get<0>(info.param);
+      return std::to_string(c.winW) + "x" + std::to_string(c.winH) +
+             PathName(std::get<1>(info.param));
+    });
+
+// Scaling of our own shows what the renderer's two passes show (an enlargement by a whole
+// factor, then a linear pass to the window's size), give or take the rounding of a blend.
+TEST(SdlScaling, OwnScalingShowsWhatTheRendererShows) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::pair<int, int> sizes[] = {{640, 480}, {960, 720}, {1000, 600}, {1440, 1080}};
+  for (const auto& [winW, winH] : sizes) {
+    SCOPED_TRACE(std::to_string(winW) + "x" + std::to_string(winH));
+    std::vector<uint32_t> shown[2];
+    for (int path = 0; path < 2; ++path) {
+      if (path == 0) {
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+      } else {
+        unsetenv("SDL_RENDER_DRIVER");
+      }
+      SdlPlatform plat;
+      plat.SetGraphicsMode();
+      ASSERT_EQ(plat.Renderer() != nullptr, path == 0);
+      SDL_SetWindowSize(plat.Window(), winW, winH);
+      for (int i = 0; i < 256; ++i)
+        plat.SetPaletteEntry(static_cast<uint8_t>(i), i & 63, (i * 5) & 63, (255 - i) & 63);
+      uint8_t* s = plat.ScreenMemory();
+      uint32_t r = 12345;
+      for (int i = 0; i < PAGESIZE; ++i) {
+        r = r * 1103515245u + 12345u;
+        s[i] = static_cast<uint8_t>(r >> 24);
+      }
+      plat.Present();
+      int w = 0, h = 0;
+      ASSERT_TRUE(plat.ReadShown(shown[path], w, h));
+      ASSERT_EQ(w, winW);
+      ASSERT_EQ(h, winH);
+    }
+    // SDL's software blend rounds its own way: a shade apart at most, a fraction on average.
+    int worst = 0;
+    uint64_t total = 0;
+    for (size_t i = 0; i < shown[0].size(); ++i) {
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int a = (shown[0][i] >> shift) & 255, b = (shown[1][i] >> shift) & 255;
+        worst = std::max(worst, std::abs(a - b));
+        total += static_cast<uint64_t>(std::abs(a - b));
+      }
+    }
+    const double mean = static_cast<double>(total) / (4.0 * static_cast<double>(shown[0].size()));
+    EXPECT_LE(worst, 12);
+    EXPECT_LT(mean, 0.5);
+  }
+}
 
 // What makes Refresh show the screen memory while loading goes on.
 enum class RedrawDue { TimePassed, WindowUncovered };
 
-class SdlRefresh : public SdlPlatformTest, public ::testing::WithParamInterface<RedrawDue> {};
+class SdlRefresh : public SdlPlatformTest,
+                   public ::testing::WithParamInterface<std::tuple<RedrawDue, DrawPath>> {};
 
 TEST_P(SdlRefresh, ShowsTheChangedScreenWhenARedrawIsDue) {
+  const RedrawDue due = std::get<0>(GetParam());
+  Choose(std::get<1>(GetParam()));
   OpenAt(320, 240);
   plat.Delay(1);  // the resize is handled and drawn
   plat.SetPaletteEntry(1, 63, 63, 63);
   Fill(0);
   plat.Present();
   Fill(1);
-  if (GetParam() == RedrawDue::TimePassed) {
+  if (due == RedrawDue::TimePassed) {
     std::this_thread::sleep_for(milliseconds(20));
   } else {
     SDL_Event e{};
@@ -222,19 +302,82 @@ TEST_P(SdlRefresh, ShowsTheChangedScreenWhenARedrawIsDue) {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   }
   plat.Refresh();
-  uint32_t px = 0;
-  const SDL_Rect corner{0, 0, 1, 1};
-  ASSERT_EQ(SDL_RenderReadPixels(plat.Renderer(), &corner, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0)
-      << SDL_GetError();
-  EXPECT_EQ(px, 0xFFFFFFFFu);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(plat.ReadShown(px, w, h)) << SDL_GetError();
+  EXPECT_EQ(px[0], 0xFFFFFFFFu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SdlRefresh,
-                         ::testing::Values(RedrawDue::TimePassed, RedrawDue::WindowUncovered),
-                         [](const auto& info) {
-                           return info.param == RedrawDue::TimePassed ? "TimePassed"
-                                                                      : "WindowUncovered";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, SdlRefresh,
+    ::testing::Combine(::testing::Values(RedrawDue::TimePassed, RedrawDue::WindowUncovered),
+                       ::testing::Values(DrawPath::Renderer, DrawPath::OwnScaling)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param) == RedrawDue::TimePassed ? "TimePassed"
+                                                                          : "WindowUncovered") +
+             PathName(std::get<1>(info.param));
+    });
+
+// What makes a frame draw the window again; anything else leaves the window as it is.
+enum class Change { Nothing, OnePixel, LastShownByte, ByteBeyondThePicture, OneColour, Uncovered };
+
+std::string ChangeName(Change c) {
+  static const char* const names[] = {"Nothing",           "OnePixel",  "LastShownByte",
+                                      "ByteBeyondPicture", "OneColour", "Uncovered"};
+  return names[static_cast<int>(c)];
+}
+
+struct DrawCase {
+  Change change;
+  bool drawn;
+};
+
+class SdlUnchanged : public SdlPlatformTest,
+                     public ::testing::WithParamInterface<std::tuple<DrawCase, DrawPath>> {};
+
+TEST_P(SdlUnchanged, OnlyAChangedPictureIsDrawnAgain) {
+  const DrawCase c = std::get<0>(GetParam());
+  Choose(std::get<1>(GetParam()));
+  OpenAt(640, 480);
+  plat.Delay(1);  // the resize is handled and drawn
+  Fill(3);
+  plat.Present();
+  const uint64_t before = plat.FramesDrawn();
+  plat.Present();
+  ASSERT_EQ(plat.FramesDrawn(), before) << "an unchanged frame was drawn";
+  uint8_t* s = plat.ScreenMemory();
+  switch (c.change) {
+    case Change::Nothing: break;
+    case Change::OnePixel: s[123 * 320 + 45] = 4; break;
+    case Change::LastShownByte: s[PAGESIZE - 1] = 4; break;
+    case Change::ByteBeyondThePicture: s[PAGESIZE] = 4; break;
+    case Change::OneColour: plat.SetPaletteEntry(200, 1, 2, 3); break;
+    case Change::Uncovered: {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = SDL_WINDOWEVENT_EXPOSED;
+      e.window.windowID = SDL_GetWindowID(plat.Window());
+      ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+      plat.Delay(1);
+      break;
+    }
+  }
+  plat.Present();
+  EXPECT_EQ(plat.FramesDrawn(), before + (c.drawn ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SdlUnchanged,
+    ::testing::Combine(::testing::Values(DrawCase{Change::Nothing, false},
+                                         DrawCase{Change::OnePixel, true},
+                                         DrawCase{Change::LastShownByte, true},
+                                         DrawCase{Change::ByteBeyondThePicture, false},
+                                         DrawCase{Change::OneColour, true},
+                                         DrawCase{Change::Uncovered, true}),
+                       ::testing::Values(DrawPath::Renderer, DrawPath::OwnScaling)),
+    [](const auto& info) {
+      return ChangeName(std::get<0>(info.param).change) + PathName(std::get<1>(info.param));
+    });
 
 TEST_F(SdlPlatformTest, KeysArriveAsPcScanCodesWhileDelaying) {
   OpenAt(640, 480);

@@ -1,9 +1,11 @@
-// The backend's pure parts: the key table, the palette's colours, the letterbox and the tone.
+// The backend's pure parts: the key table, the palette's colours, the letterbox, the scaling
+// and the tone.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,104 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::to_string(info.param.outW) + "x" + std::to_string(info.param.outH);
     });
+
+struct AxisCase {
+  int src, out;
+  int maxBlendsPerEdge;  // output pixels that mix two neighbouring source pixels
+};
+
+void PrintTo(const AxisCase& c, std::ostream* os) { *os << c.src << " to " << c.out; }
+
+class ScaleAxisTable : public ::testing::TestWithParam<AxisCase> {};
+
+// Every output pixel shows one source pixel or a blend of two neighbours, in order, from the
+// first to the last; a whole-number enlargement blends nothing.
+TEST_P(ScaleAxisTable, CoversTheSourceInOrderAndStaysCrisp) {
+  const AxisCase& c = GetParam();
+  const std::vector<AxisTap> taps = ScaleAxis(c.src, c.out);
+  ASSERT_EQ(taps.size(), static_cast<size_t>(c.out));
+  EXPECT_EQ(taps.front().a, 0);
+  EXPECT_EQ(std::max(taps.back().a, taps.back().b), c.src - 1);
+  std::vector<int> blends(c.src, 0), plain(c.src, 0);
+  for (size_t o = 0; o < taps.size(); ++o) {
+    const AxisTap& t = taps[o];
+    SCOPED_TRACE("output pixel " + std::to_string(o));
+    ASSERT_LT(t.a, c.src);
+    ASSERT_LT(t.w, 256);
+    if (t.w == 0) {
+      EXPECT_EQ(t.b, t.a);
+      ++plain[t.a];
+    } else {
+      EXPECT_EQ(t.b, t.a + 1);
+      ++blends[t.a];
+    }
+    if (o > 0) {
+      EXPECT_GE(t.a, taps[o - 1].a);
+      EXPECT_LE(t.a, taps[o - 1].a + 1);
+    }
+  }
+  for (int i = 0; i < c.src; ++i) {
+    EXPECT_LE(blends[i], c.maxBlendsPerEdge) << "between source pixels " << i << " and " << i + 1;
+    if (c.out >= c.src) {
+      // Each source pixel shown whole about out/src times.
+      EXPECT_GE(plain[i], c.out / c.src - 1 - c.maxBlendsPerEdge) << "source pixel " << i;
+      EXPECT_LE(plain[i] + blends[i], (c.out + c.src - 1) / c.src + 1) << "source pixel " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ScaleAxisTable,
+    ::testing::Values(AxisCase{320, 320, 0}, AxisCase{320, 640, 0}, AxisCase{200, 600, 0},
+                      AxisCase{320, 960, 0}, AxisCase{200, 720, 1}, AxisCase{200, 240, 1},
+                      AxisCase{320, 1440, 1}, AxisCase{200, 1080, 1}, AxisCase{320, 1000, 1},
+                      AxisCase{200, 2160, 2},
+                      AxisCase{320, 3840, 2}),  // past eight times: the last pass enlarges
+    [](const auto& info) {
+      return std::to_string(info.param.src) + "to" + std::to_string(info.param.out);
+    });
+
+TEST(ScaleAxis, NothingForNoPixels) {
+  EXPECT_TRUE(ScaleAxis(320, 0).empty());
+  EXPECT_TRUE(ScaleAxis(0, 10).empty());
+}
+
+// The picture through the taps: copies and blends of the palette's colours, channel by channel,
+// right to the edge of the area and not a byte beyond it.
+TEST(ScalePicture, DrawsTheTapsIntoTheAreaAlone) {
+  std::array<uint8_t, 64000> screen{};
+  for (int i = 0; i < 64000; ++i) screen[i] = static_cast<uint8_t>((i * 7 + i / 320) & 255);
+  std::array<uint32_t, 256> lut{};
+  for (int i = 0; i < 256; ++i) lut[i] = 0xFF000000u | (i << 16) | ((255 - i) << 8) | (i / 2);
+  const int w = 960, h = 720, pitch = (w + 5) * 4;  // a row of the window is longer
+  const std::vector<AxisTap> cols = ScaleAxis(320, w), rows = ScaleAxis(200, h);
+  std::vector<uint32_t> cache(200 * w);
+  std::vector<uint8_t> out(static_cast<size_t>(pitch) * (h + 1), 0xAB);
+  ScalePicture(screen.data(), lut, cols, rows, cache.data(), out.data(), pitch);
+
+  auto mix = [](uint32_t p, uint32_t q, int w) {
+    uint32_t r = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const uint32_t a = (p >> shift) & 255, b = (q >> shift) & 255;
+      r |= ((a * (256 - w) + b * w + 128) >> 8) << shift;
+    }
+    return r;
+  };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const AxisTap tx = cols[x], ty = rows[y];
+      auto px = [&](int sy, int sx) { return lut[screen[sy * 320 + sx]]; };
+      const uint32_t top = tx.w ? mix(px(ty.a, tx.a), px(ty.a, tx.b), tx.w) : px(ty.a, tx.a);
+      const uint32_t bottom = tx.w ? mix(px(ty.b, tx.a), px(ty.b, tx.b), tx.w) : px(ty.b, tx.a);
+      const uint32_t want = ty.w ? mix(top, bottom, ty.w) : top;
+      uint32_t got = 0;
+      std::memcpy(&got, &out[static_cast<size_t>(y) * pitch + x * 4], 4);
+      ASSERT_EQ(got, want) << "at " << x << "," << y;
+    }
+    for (int b = w * 4; b < pitch; ++b) ASSERT_EQ(out[static_cast<size_t>(y) * pitch + b], 0xAB);
+  }
+  for (int b = 0; b < pitch; ++b) ASSERT_EQ(out[static_cast<size_t>(h) * pitch + b], 0xAB);
+}
 
 // Magnitude of one frequency over a whole number of seconds.
 double Magnitude(const std::vector<float>& x, int rate, double hz) {
