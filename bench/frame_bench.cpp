@@ -1,6 +1,7 @@
 // A whole frame of play (keys, the aircraft's move, the pools, the world's ends, drawing and
 // showing; no wait) with the aircraft flying, once with the pools idle and once with every
-// bullet and bomb slot in use; and the frame's composition alone (Show1Page cuts the window
+// bullet and bomb slot in use; start-up from Enter to the first frame; and the frame's
+// composition alone (Show1Page cuts the window
 // out of the world strips into the page, ShowVPage copies the page to the screen memory).
 // Composition moves 128000 bytes; the reference is one memcpy of 128000 bytes. The ratios to
 // it are printed at the end.
@@ -9,38 +10,17 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "landscape.h"
-#include "main.h"
-#include "platform_headless.h"
-#include "test_data.h"
-#include "vga.h"
+#include "fixtures.h"
 
 namespace {
 
-// The game on the test data set, started, with the aircraft in level flight above the hills at
-// a brisk speed; the world's ends turn it back and forth.
-class FlyingGame {
- public:
-  FlyingGame() {
-    qav::testdata::WriteDataSet(dir_.path());
-    plat_.QueueInput("");
-    qav::Init(g);
-    g.Drom.Thrust(300);
-    g.Drom.Mapy = 6000;
-  }
-  ~FlyingGame() { qav::Done(g); }
-  bool StillFlying() const { return g.Drom.ControlState == qav::tControlState::Control; }
-
- private:
-  qav::testdata::ScratchFolder dir_;
-  qav::HeadlessPlatform plat_;
-
- public:
-  qav::Game g{plat_};
-};
+using qav::bench::FillPools;
+using qav::bench::FlyingGame;
+using qav::bench::PoolsFull;
 
 void BM_WholeFrame(benchmark::State& state) {
   FlyingGame game;
@@ -51,47 +31,6 @@ void BM_WholeFrame(benchmark::State& state) {
   if (!game.StillFlying()) state.SkipWithError("the aircraft came down");
 }
 BENCHMARK(BM_WholeFrame);
-
-// Every slot of both pools in use, on screen in the sky: the player's bullets (each one's move
-// tests all twenty buildings) above row 100, bombs between rows 86 and 110, below the aircraft
-// at rows 60 to 79 and above every roof, so that none of them hits anything or leaves the
-// window in one frame. No bullet outlives 70 frames and every bomb falls, so both pools are
-// laid out again before each frame, outside the timing, around the window the aircraft shows;
-// after each frame every slot must still be in use.
-void FillPools(qav::Game& g) {
-  const int32_t left = g.Screen.Left;
-  for (int i = 1; i <= qav::MAXBULLET; ++i) {
-    qav::tBullet& b = g.Bullet[i];
-    b.Init();
-    b.Used = true;
-    b.MapX = (left + 20 + (i * 7) % 280) * 100;
-    b.Mapy = (10 + (i * 13) % 90) * 100;
-    b.XSpeed = i % 2 == 0 ? 150 : -150;
-    b.YSpeed = i % 3 == 0 ? 60 : -60;
-    b.Kind = qav::tBulletKind::PlaneBull;
-    b.Owner = qav::tProjOwner::Player;
-    b.Color = static_cast<int16_t>(118 + i % 10);
-  }
-  for (int i = 1; i <= qav::MAXBOMB; ++i) {
-    qav::tBomb& b = g.Bomb[i];
-    b.Init();
-    b.Used = true;
-    b.MapX = (left + 10 + (i * 11) % 280) * 100;
-    b.Mapy = (86 + i % 24) * 100;
-    b.XSpeed = i % 2 == 0 ? 300 : -300;
-    b.YSpeed = 0;
-    b.Angle = 1;
-    b.Owner = qav::tProjOwner::Player;
-  }
-}
-
-bool PoolsFull(const qav::Game& g) {
-  for (int i = 1; i <= qav::MAXBULLET; ++i)
-    if (!g.Bullet[i].Used) return false;
-  for (int i = 1; i <= qav::MAXBOMB; ++i)
-    if (!g.Bomb[i].Used) return false;
-  return true;
-}
 
 void BM_WholeFrameFullPools(benchmark::State& state) {
   FlyingGame game;
@@ -111,6 +50,39 @@ void BM_WholeFrameFullPools(benchmark::State& state) {
   if (!game.StillFlying()) state.SkipWithError("the aircraft came down");
 }
 BENCHMARK(BM_WholeFrameFullPools);
+
+// Start-up as the player waits for it: from Enter at the prompt (the pictures are loaded before
+// it) through the palette, the world's rendering and the buildings to the first frame shown,
+// on the game's own data.
+class EnterTimedPlatform : public qav::HeadlessPlatform {
+ public:
+  explicit EnterTimedPlatform(benchmark::State& state) : state_(state) { QueueInput(""); }
+  bool ReadLine(std::string& line) override {
+    const bool read = HeadlessPlatform::ReadLine(line);
+    state_.ResumeTiming();
+    return read;
+  }
+
+ private:
+  benchmark::State& state_;
+};
+
+void BM_StartUp(benchmark::State& state) {
+  qav::testdata::CurrentFolder data(QAV_DATA_DIR);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto plat = std::make_unique<EnterTimedPlatform>(state);
+    auto g = std::make_unique<qav::Game>(*plat);
+    qav::Init(*g);  // timing resumes at Enter
+    qav::PlayFrame(*g);
+    state.PauseTiming();
+    qav::Done(*g);
+    g.reset();
+    plat.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameComposition(benchmark::State& state) {
   qav::HeadlessPlatform plat;

@@ -4,38 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "landscape.h"
-#include "main.h"
-#include "pictures.h"
-#include "platform_headless.h"
-#include "vga.h"
+#include "fixtures.h"
 
 namespace {
 
 using namespace qav;
-
-// A game with its tables, strips and a rolling night landscape with lakes.
-struct WorldGame {
-  HeadlessPlatform p;
-  Game g{p};
-  WorldGame() {
-    InitVideo(g);
-    g.Screen.Width = 320;
-    g.Screen.Height = 200;
-    g.Screen.Scenario = tScenario::Night;
-    AllocHeightTable(g);
-    AllocStrips(g);
-    for (int i = 0; i < WORLDWIDTH; ++i) {
-      const uint8_t land = static_cast<uint8_t>(120 + (i / 13) % 60);
-      g.HeightTable[i] = land;
-      g.WaterTable[i] = static_cast<uint8_t>(i % 400 < 90 ? land - 15 : land);
-    }
-  }
-  ~WorldGame() {
-    FreeStrips(g);
-    FreeHeightTable(g);
-  }
-};
+using bench::SpriteGame;
+using bench::WorldGame;
 
 void BM_RenderWorldAndStars(benchmark::State& state) {
   WorldGame w;
@@ -60,31 +35,6 @@ void BM_CopyWorldBytes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(n));
 }
 BENCHMARK(BM_CopyWorldBytes)->Unit(benchmark::kMicrosecond);
-
-// An aircraft-sized sprite, 20 x 24, mostly opaque with a transparent outline as real ones have.
-struct SpriteGame {
-  HeadlessPlatform p;
-  Game g{p};
-  PicHandle pic = nullptr;
-  SpriteGame() {
-    InitVideo(g);
-    AllocPage(g, g.VPage);
-    std::memset(g.VPage, 0, PAGESIZE);
-    TargetPage(g);
-    pic = g.plat.heap().Alloc(486);
-    std::memset(pic, 0, 486);
-    pic[0] = 19;
-    pic[2] = 19;
-    for (int y = 0; y < 24; ++y)
-      for (int x = 0; x < 20; ++x)
-        pic[4 + y * 20 + x] = (x < 2 || x > 17 || y < 2 || y > 21) ? 0 : uint8_t(x + y);
-    EncodeRLE(g, pic, 482);
-  }
-  ~SpriteGame() {
-    FreePic(g, pic);
-    FreePage(g, g.VPage);
-  }
-};
 
 void BM_ShowImageRLE(benchmark::State& state) {
   SpriteGame s;

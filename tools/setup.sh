@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev)
 if [ "${1:-}" != play ]; then
   packages+=(libpng-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
-             imagemagick python3 binutils clang-format)
+             imagemagick python3 binutils clang-format clang libclang-rt-dev valgrind)
 fi
 missing=()
 for p in "${packages[@]}"; do

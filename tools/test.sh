@@ -13,3 +13,12 @@ cmake --build build-asan -j"$jobs"
 tools/compare_builds.sh build build-asan
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$jobs")
+# The loaders' fuzz targets, about 20 s each (fuzz/README.md runs them for hours).
+if command -v clang++ >/dev/null; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAV_FUZZ=ON \
+    >/dev/null
+  cmake --build build-fuzz -j"$jobs" --target fuzz
+  fuzz/run.sh 20
+else
+  echo "fuzz: clang is not installed, so the fuzz targets were not run"
+fi

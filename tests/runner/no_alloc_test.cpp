@@ -3,94 +3,20 @@
 // stalls and respawns) is watched from the start of its first frame to the end of the frame
 // of Esc, counting the blocks of the game's own heap and every C++ heap allocation.
 //
-// This program replaces the global operator new and delete to count, so it is a test program
-// of its own: no other test shares the replacement.
+// The program replaces the global operator new and delete to count (alloc_counter.h), so it is
+// a test program of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "alloc_counter.h"
+#include "counting_tone_platform.h"
 #include "main.h"
 #include "platform_headless.h"
 #include "scancodes.h"
 #include "test_data.h"
-
-namespace {
-
-// Counting is on only inside the watched window; allocations outside it (GoogleTest, the
-// start-up, the shut-down) are not of interest.
-std::atomic<bool> gCounting{false};
-std::atomic<size_t> gNews{0};
-
-void* CountedAlloc(size_t size) {
-  if (gCounting.load(std::memory_order_relaxed)) gNews.fetch_add(1, std::memory_order_relaxed);
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-void* CountedAlignedAlloc(size_t size, std::align_val_t align) {
-  if (gCounting.load(std::memory_order_relaxed)) gNews.fetch_add(1, std::memory_order_relaxed);
-  const size_t a = std::max(static_cast<size_t>(align), sizeof(void*));
-  void* p = nullptr;
-  if (posix_memalign(&p, a, size == 0 ? 1 : size) != 0) throw std::bad_alloc();
-  return p;
-}
-
-}  // namespace
-
-// Every form goes through malloc and free, so no block crosses between this allocator and
-// another one (the sanitizers' own operator new included).
-void* operator new(size_t size) { return CountedAlloc(size); }
-void* operator new[](size_t size) { return CountedAlloc(size); }
-void* operator new(size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void* operator new[](size_t size, std::align_val_t align) {
-  return CountedAlignedAlloc(size, align);
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlloc(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlloc(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new(size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlignedAlloc(size, align);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlignedAlloc(size, align);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace qav {
 namespace {
@@ -175,18 +101,6 @@ struct Seen {
   int crashes = 0, respawnsAfterCrash = 0, rubbleMade = 0;
 };
 
-// The headless platform keeps a growing list of every tone for tests to read. That list is
-// the test machine's, not the game's: here a tone is only counted, in place.
-class CountingTonePlatform : public HeadlessPlatform {
- public:
-  void Sound(uint16_t) override { ++tones_; }
-  void NoSound() override { ++tones_; }
-  size_t Tones() const { return tones_; }
-
- private:
-  size_t tones_ = 0;
-};
-
 // Feeds the script and counts allocations over the frames of play. The window opens at the
 // start of the first frame, before its keys are delivered: delivering a key is a call of the
 // game's own keyboard handler, and the script was laid out before the run, so nothing of
@@ -203,10 +117,9 @@ class PlayWatch : public FrameObserver {
 
   void FrameStart(Game& g, uint32_t frame) override {
     if (frame == 0) {
-      news_ = gNews.load();
       blocks_ = g.plat.heap().Allocations();
       opened_ = true;
-      gCounting = true;
+      alloccount::Start();
     }
     while (next_ < keys_.size() && keys_[next_].frame <= frame) plat_.SendKey(keys_[next_++].byte);
     if (frame == vectorFrame_) grown_.push_back(frame);
@@ -219,8 +132,7 @@ class PlayWatch : public FrameObserver {
   void FrameShown(Game& g, uint32_t) override {
     Gather(g);
     if (!g.AbortFlag || closed_) return;
-    gCounting = false;
-    news_ = gNews.load() - news_;
+    news_ = alloccount::Stop();
     blocks_ = g.plat.heap().Allocations() - blocks_;
     closed_ = true;
     for (int x = 0; x < WORLDWIDTH; ++x) seen_.craterColumns += g.HeightTable[x] > ground_[x];
