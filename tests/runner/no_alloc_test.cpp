@@ -11,8 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "alloc_counter.h"
-#include "counting_tone_platform.h"
+#include "counted_play.h"
 #include "main.h"
 #include "platform_headless.h"
 #include "scancodes.h"
@@ -21,10 +20,7 @@
 namespace qav {
 namespace {
 
-struct Key {
-  uint32_t frame;
-  uint8_t byte;
-};
+using Key = TimedKey;
 
 // A key script: presses and releases at frames, grey keys with their prefix.
 class Script {
@@ -101,13 +97,10 @@ struct Seen {
   int crashes = 0, respawnsAfterCrash = 0, rubbleMade = 0;
 };
 
-// Feeds the script and counts allocations over the frames of play. The window opens at the
-// start of the first frame, before its keys are delivered: delivering a key is a call of the
-// game's own keyboard handler, and the script was laid out before the run, so nothing of
-// the test's own allocates in between. It closes when the frame of Esc has been shown.
-class PlayWatch : public FrameObserver {
+// Counts allocations over the frames of play (CountedPlay) and gathers what the game did.
+class PlayWatch : public CountedPlay {
  public:
-  PlayWatch(HeadlessPlatform& plat, std::vector<Key> keys) : plat_(plat), keys_(std::move(keys)) {
+  PlayWatch(HeadlessPlatform& plat, std::vector<Key> keys) : CountedPlay(plat, std::move(keys)) {
     for (const testdata::LandColumn& c : testdata::TestLandscape()) ground_.push_back(c.land);
   }
 
@@ -116,12 +109,7 @@ class PlayWatch : public FrameObserver {
   void AllocateHeapBlockAt(uint32_t frame) { blockFrame_ = frame; }
 
   void FrameStart(Game& g, uint32_t frame) override {
-    if (frame == 0) {
-      blocks_ = g.plat.heap().Allocations();
-      opened_ = true;
-      alloccount::Start();
-    }
-    while (next_ < keys_.size() && keys_[next_].frame <= frame) plat_.SendKey(keys_[next_++].byte);
+    CountedPlay::FrameStart(g, frame);
     if (frame == vectorFrame_) grown_.push_back(frame);
     if (frame == blockFrame_) g.plat.heap().Free(g.plat.heap().Alloc(16), 16);
     seedAtStart_ = g.RandSeed;
@@ -129,19 +117,14 @@ class PlayWatch : public FrameObserver {
     bombsAtStart_ = LiveBombs(g);
   }
 
-  void FrameShown(Game& g, uint32_t) override {
+  void FrameShown(Game& g, uint32_t frame) override {
     Gather(g);
-    if (!g.AbortFlag || closed_) return;
-    news_ = alloccount::Stop();
-    blocks_ = g.plat.heap().Allocations() - blocks_;
-    closed_ = true;
+    const bool wasClosed = Closed();
+    CountedPlay::FrameShown(g, frame);
+    if (wasClosed || !Closed()) return;
     for (int x = 0; x < WORLDWIDTH; ++x) seen_.craterColumns += g.HeightTable[x] > ground_[x];
   }
 
-  bool Opened() const { return opened_; }
-  bool Closed() const { return closed_; }
-  size_t News() const { return news_; }
-  size_t Blocks() const { return blocks_; }
   const Seen& seen() const { return seen_; }
 
  private:
@@ -195,14 +178,9 @@ class PlayWatch : public FrameObserver {
     seen_.poolRanFull |= draws > 1 && draws < 1261;
   }
 
-  HeadlessPlatform& plat_;
-  std::vector<Key> keys_;
   std::vector<uint8_t> ground_;  // the ground row of each column in the data set
-  size_t next_ = 0;
   uint32_t vectorFrame_ = UINT32_MAX, blockFrame_ = UINT32_MAX;
   std::vector<uint32_t> grown_;
-  bool opened_ = false, closed_ = false;
-  size_t news_ = 0, blocks_ = 0;
   uint32_t seedAtStart_ = 0, bopsAtStart_ = 0;
   size_t bombsAtStart_ = 0;
   Seen seen_;

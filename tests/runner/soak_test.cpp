@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "alloc_counter.h"
-#include "counting_tone_platform.h"
+#include "counted_play.h"
 #include "main.h"
 #include "scancodes.h"
 #include "test_data.h"
@@ -45,11 +44,7 @@ uint32_t FromEnvironment(const char* name, uint32_t fallback, uint32_t min) {
   return static_cast<uint32_t>(v);
 }
 
-struct KeyEvent {
-  uint32_t frame;
-  uint8_t byte;
-  bool operator==(const KeyEvent& o) const { return frame == o.frame && byte == o.byte; }
-};
+using KeyEvent = TimedKey;
 
 // The keys the game acts on, held long in a soak: the gun, the bomb, the buildings' change,
 // the runway, the roll, the engine, the turns, the nose and the lifts.
@@ -214,23 +209,12 @@ std::vector<testdata::LandColumn> Harsh(Land land) {
   return cols;
 }
 
-// Counts allocations from the start of the first frame to the end of the frame of Esc, and
-// feeds the keys, laid out before the run so that feeding them allocates nothing.
-class SoakWatch : public FrameObserver {
+// What the keys made the game do, summed over the frames.
+class SoakWatch : public CountedPlay {
  public:
-  explicit SoakWatch(HeadlessPlatform& plat, std::vector<KeyEvent> keys)
-      : plat_(plat), keys_(std::move(keys)) {}
+  using CountedPlay::CountedPlay;
 
-  void FrameStart(Game& g, uint32_t frame) override {
-    if (frame == 0) {
-      blocks_ = g.plat.heap().Allocations();
-      opened_ = true;
-      alloccount::Start();
-    }
-    while (next_ < keys_.size() && keys_[next_].frame <= frame) plat_.SendKey(keys_[next_++].byte);
-  }
-
-  void FrameShown(Game& g, uint32_t) override {
+  void FrameShown(Game& g, uint32_t frame) override {
     flying_ += g.Drom.ControlState == tControlState::Control;
     for (int i = 1; i <= MAXBULLET; ++i) {
       const tBullet& b = g.Bullet[i];
@@ -238,16 +222,9 @@ class SoakWatch : public FrameObserver {
       shrapnel_ += b.Used && b.Kind == tBulletKind::Shrapnel;
     }
     for (int i = 1; i <= MAXBOMB; ++i) bombs_ += g.Bomb[i].Used;
-    if (!g.AbortFlag || closed_) return;
-    news_ = alloccount::Stop();
-    blocks_ = g.plat.heap().Allocations() - blocks_;
-    closed_ = true;
+    CountedPlay::FrameShown(g, frame);
   }
 
-  bool Opened() const { return opened_; }
-  bool Closed() const { return closed_; }
-  size_t News() const { return news_; }
-  size_t Blocks() const { return blocks_; }
   // Frames in controlled flight, and the gun's bullets, shrapnel and bombs summed over frames.
   size_t Flying() const { return flying_; }
   size_t PlaneBullets() const { return planeBullets_; }
@@ -255,11 +232,6 @@ class SoakWatch : public FrameObserver {
   size_t Bombs() const { return bombs_; }
 
  private:
-  HeadlessPlatform& plat_;
-  std::vector<KeyEvent> keys_;
-  size_t next_ = 0;
-  bool opened_ = false, closed_ = false;
-  size_t news_ = 0, blocks_ = 0;
   size_t flying_ = 0, planeBullets_ = 0, shrapnel_ = 0, bombs_ = 0;
 };
 
