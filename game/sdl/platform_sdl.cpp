@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 #include "runerror.h"
 
@@ -576,6 +577,8 @@ void SdlPlatform::TakeStopRequest() {
   stopPending_ = false;
   // During play a request to stop is the player's Esc; before it, nothing is left to lose.
   if (keyboard_) {
+    SetPauseKey(false);
+    SetPauseFocus(false);
     SendKey(Make(Scan::Esc));
     SendKey(Break(Scan::Esc));
   } else {
@@ -593,6 +596,8 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         needsRedraw_ = true;
       }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetPauseFocus(true);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetPauseFocus(false);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -604,6 +609,11 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         needsRedraw_ = true;
       }
+      if (sc == SDL_SCANCODE_PAUSE) {
+        if (down && !e.key.repeat) SetPauseKey(!pauseKey_);
+        break;
+      }
+      if (sc == SDL_SCANCODE_ESCAPE && down) SetPauseKey(false);  // Esc ends a pause too
       uint8_t bytes[2];
       const int n = PcKeyBytes(PcKeyFor(sc), down, bytes);  // a repeat sends the make code again
       for (int i = 0; i < n; ++i) SendKey(bytes[i]);
@@ -613,62 +623,118 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
   }
 }
 
+// Kept for the next wait; without a handler nothing would take the byte.
 void SdlPlatform::SendKey(uint8_t byte) {
-  if (keyboard_) keyboard_(byte);
+  if (keyboard_) pendingKeys_.push_back(byte);
 }
 
-void SdlPlatform::InstallKeyboard(KeyHandler handler) { keyboard_ = std::move(handler); }
+void SdlPlatform::InstallKeyboard(KeyHandler handler) {
+  keyboard_ = std::move(handler);
+  pendingKeys_.clear();
+  pendingKeys_.reserve(256);
+  waitKeys_.reserve(256);
+}
 
-void SdlPlatform::RemoveKeyboard() { keyboard_ = nullptr; }
+void SdlPlatform::RemoveKeyboard() {
+  keyboard_ = nullptr;
+  pendingKeys_.clear();
+}
 
-// --- timer
+// --- timer and waits
+
+uint64_t TicksDue(std::chrono::nanoseconds elapsed) {
+  if (elapsed.count() <= 0) return 0;
+  const uint64_t ns = static_cast<uint64_t>(elapsed.count());
+  // floor(ns * kPitHz / (kPitDivisor * 1e9)) in pieces that cannot overflow.
+  const uint64_t whole = ns / 1000000000u * kPitHz, part = ns % 1000000000u * kPitHz;
+  return whole / kPitDivisor +
+         (whole % kPitDivisor * 1000000000u + part) / (kPitDivisor * 1000000000u);
+}
 
 void SdlPlatform::InstallTimer(TickHandler handler) {
-  RemoveTimer();
-  if (!handler) return;
-  {
-    std::lock_guard<std::mutex> lock(timerMutex_);
-    timerStop_ = false;
-  }
-  timerThread_ = std::thread(&SdlPlatform::TimerLoop, this, std::move(handler));
+  timer_ = std::move(handler);
+  timerStart_ = Clock::now();
+  timerHeld_ = Clock::duration::zero();
+  ticksDelivered_ = 0;
+  pauseKey_ = false;
+  if (Paused()) PauseChanged(false);  // the window lost the focus while the world loaded
 }
 
-void SdlPlatform::RemoveTimer() {
-  if (!timerThread_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(timerMutex_);
-    timerStop_ = true;
-  }
-  timerWake_.notify_all();
-  timerThread_.join();
-}
+void SdlPlatform::RemoveTimer() { timer_ = nullptr; }
 
-void SdlPlatform::TimerLoop(TickHandler handler) {
-  const Clock::time_point start = Clock::now();
-  std::unique_lock<std::mutex> lock(timerMutex_);
-  for (uint64_t n = 1;; ++n) {
-    // Each deadline from n itself, so rounding never adds up to drift.
-    const uint64_t num = n * kPitDivisor;
-    const uint64_t ns = num / kPitHz * 1000000000ull + num % kPitHz * 1000000000ull / kPitHz;
-    const Clock::time_point due = start + std::chrono::nanoseconds(ns);
-    if (timerWake_.wait_until(lock, due, [this] { return timerStop_; })) return;
-    handler();
+bool SdlPlatform::Paused() const { return keyboard_ && timer_ && (pauseKey_ || pauseFocus_); }
+
+// The key bytes that came since the last wait, and the ticks that fell due, to the game.
+void SdlPlatform::Deliver() {
+  for (uint8_t b : pendingKeys_) {
+    if (!keyboard_) break;
+    keyboard_(b);
+    waitKeys_.push_back(b);
+  }
+  pendingKeys_.clear();
+  if (!timer_) return;
+  const uint64_t due = TicksDue(Clock::now() - timerStart_ - timerHeld_);
+  for (; ticksDelivered_ < due; ++ticksDelivered_) {
+    timer_();
+    ++waitTicks_;
   }
 }
-
-// --- time
 
 void SdlPlatform::Delay(uint32_t ms) {
-  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+  Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+  waitKeys_.clear();
+  waitTicks_ = 0;
   for (;;) {
     PumpEvents();
     if (needsRedraw_ && window_) Present();  // uncovered or resized while we wait
+    if (Paused()) {
+      // The wait goes on after the pause for as long as it had left.
+      const Clock::time_point held = Clock::now();
+      HoldWhilePaused();
+      until += Clock::now() - held;
+      continue;
+    }
+    Deliver();
     const auto left = until - Clock::now();
     if (left <= Clock::duration::zero()) break;
-    // Short slices keep keys and stop signals flowing while the caller waits.
-    const auto slice = std::min<Clock::duration>(left, std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(slice);
+    // Slices keep a redraw, a pause and a stop signal prompt while the caller waits.
+    std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(10)));
   }
+  if (waitObserver_ && keyboard_ && timer_) waitObserver_(ms, waitTicks_, waitKeys_);
+}
+
+void SdlPlatform::HoldWhilePaused() {
+  while (Paused()) {
+    SDL_Event e;
+    if (videoInit_ && SDL_WaitEventTimeout(&e, 100)) HandleEvent(e);
+    if (!videoInit_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PumpEvents();
+    if (needsRedraw_ && window_) Present();
+  }
+}
+
+void SdlPlatform::SetPauseKey(bool on) {
+  const bool was = Paused();
+  pauseKey_ = on;
+  PauseChanged(was);
+}
+
+void SdlPlatform::SetPauseFocus(bool on) {
+  const bool was = Paused();
+  pauseFocus_ = on;
+  PauseChanged(was);
+}
+
+// The timer holds its ticks while paused, so that play goes on as if no time had passed.
+void SdlPlatform::PauseChanged(bool wasPaused) {
+  const bool paused = Paused();
+  if (paused == wasPaused) return;
+  if (paused) {
+    pausedSince_ = Clock::now();
+  } else {
+    timerHeld_ += Clock::now() - pausedSince_;
+  }
+  if (window_) SDL_SetWindowTitle(window_, paused ? "QAV9J (paused)" : "QAV9J");
 }
 
 TimeOfDay SdlPlatform::Now() { return LocalTimeOfDay(); }

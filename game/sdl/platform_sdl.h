@@ -1,5 +1,7 @@
 // The SDL2 backend: a window showing the screen memory, PC scan codes from the keyboard,
-// the PC timer's tick from a thread, a square tone for the speaker, and the terminal console.
+// the PC timer's tick, a square tone for the speaker, and the terminal console. Ticks and key
+// bytes reach the game only inside its waits (Delay), so that what a wait delivered is all the
+// game saw of the outside world between two waits.
 #pragma once
 
 #include <SDL.h>
@@ -7,12 +9,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <functional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform.h"
@@ -66,6 +66,10 @@ PcKey PcKeyFor(SDL_Scancode sc);
 
 // The bytes the keyboard sends for `key` going down (make) or up (break); returns the count.
 int PcKeyBytes(PcKey key, bool down, uint8_t out[2]);
+
+// The timer ticks due `elapsed` after the timer was installed: tick n falls at n * 65536 /
+// 1193182 seconds, never early.
+uint64_t TicksDue(std::chrono::nanoseconds elapsed);
 
 // The error when no window can be opened: a window system named in `display` or `wayland`
 // (the environment's DISPLAY and WAYLAND_DISPLAY) that cannot be reached is named as such;
@@ -135,6 +139,13 @@ class SdlPlatform : public Platform {
   // How many times the picture was drawn into the window (unchanged frames are not).
   uint64_t FramesDrawn() const { return framesDrawn_; }
   bool AudioOpen() const { return audio_ != 0; }
+  // Paused by the Pause key or by the window losing the focus, during play only.
+  bool Paused() const;
+  // Called at the end of every wait during play with what it delivered: its length, the ticks
+  // and the key bytes in their order.
+  using WaitObserver =
+      std::function<void(uint32_t ms, uint32_t ticks, const std::vector<uint8_t>& keys)>;
+  void SetWaitObserver(WaitObserver observer) { waitObserver_ = std::move(observer); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -157,7 +168,11 @@ class SdlPlatform : public Platform {
   void OpenAudio();
   void CloseAudio();
   static void AudioCallback(void* self, Uint8* stream, int len);
-  void TimerLoop(TickHandler handler);
+  void Deliver();
+  void SetPauseKey(bool on);
+  void SetPauseFocus(bool on);
+  void PauseChanged(bool wasPaused);
+  void HoldWhilePaused();
 
   // Display.
   SDL_Window* window_ = nullptr;
@@ -188,11 +203,21 @@ class SdlPlatform : public Platform {
   bool stopPending_ = false;
   bool signalsOwned_ = false;
 
-  // Timer.
-  std::thread timerThread_;
-  std::mutex timerMutex_;
-  std::condition_variable timerWake_;
-  bool timerStop_ = false;
+  // Timer: ticks counted from the clock, less the time spent paused.
+  TickHandler timer_;
+  Clock::time_point timerStart_{};
+  Clock::duration timerHeld_{};
+  uint64_t ticksDelivered_ = 0;
+
+  // What waits for the next wait: key bytes, and what the current wait has delivered.
+  std::vector<uint8_t> pendingKeys_;
+  std::vector<uint8_t> waitKeys_;
+  uint32_t waitTicks_ = 0;
+  WaitObserver waitObserver_;
+
+  // Pause.
+  bool pauseKey_ = false, pauseFocus_ = false;
+  Clock::time_point pausedSince_{};
 
   // Speaker.
   SDL_AudioDeviceID audio_ = 0;

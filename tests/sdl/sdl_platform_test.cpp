@@ -532,46 +532,162 @@ TEST_F(SdlPlatformTest, DelayHoldsTheCaller) {
   EXPECT_GE(steady_clock::now() - t0, milliseconds(30));
 }
 
-// Waits until `done` holds, for as long as a loaded machine may need; false if it never does.
-template <typename Done>
-bool WaitUntil(Done done) {
-  const auto giveUp = steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(milliseconds(2));
-  }
-  return true;
+TEST(TicksDue, FallAtThePcRateNeverEarly) {
+  using std::chrono::nanoseconds;
+  const struct {
+    int64_t ns;
+    uint64_t ticks;
+  } cases[] = {{0, 0},
+               {-5, 0},
+               {54925401, 0},  // tick 1 falls at 65536 / 1193182 s = 54.9254016 ms
+               {54925402, 1},
+               {109850802, 1},  // tick 2 at 109.8508023 ms
+               {109850803, 2},
+               {1000000000, 18},
+               {3600000000000, 65543},                   // an hour
+               {int64_t(86400) * 1000000000, 1573042}};  // a day
+  for (const auto& c : cases) EXPECT_EQ(TicksDue(nanoseconds(c.ns)), c.ticks) << c.ns << " ns";
 }
 
-TEST_F(SdlPlatformTest, TimerTicksAtThePcRateNeverEarly) {
-  std::atomic<int> ticks{0};
+// Ticks and key bytes reach the game only inside its waits: nothing arrives while it works.
+TEST_F(SdlPlatformTest, TicksAndKeysArriveOnlyInsideWaits) {
+  OpenAt(640, 480);
+  RecordKeys();
+  int ticks = 0;
   const auto t0 = steady_clock::now();
-  plat.InstallTimer([&] { ticks.fetch_add(1); });
-  ASSERT_TRUE(WaitUntil([&] { return ticks.load() >= 10; })) << "the timer stalled";
-  const int seen = ticks.load();
-  const auto elapsed = std::chrono::duration_cast<milliseconds>(steady_clock::now() - t0).count();
-  // Tick n falls at n * 54.925 ms; a busy machine may deliver late, never early.
-  EXPECT_LE(static_cast<uint64_t>(seen), TicksAfterMs(static_cast<uint64_t>(elapsed)) + 1);
+  plat.InstallTimer([&] { ++ticks; });
+  PushKey(SDL_SCANCODE_B, true);
+  plat.Present();  // handles the window's events
+  std::this_thread::sleep_for(milliseconds(130));
+  EXPECT_EQ(ticks, 0);
+  EXPECT_TRUE(keys.empty());
 
-  plat.RemoveTimer();
-  const int stopped = ticks.load();
-  std::this_thread::sleep_for(milliseconds(120));
-  EXPECT_EQ(ticks.load(), stopped);
+  plat.Delay(1);
+  const auto elapsed = steady_clock::now() - t0;
+  EXPECT_GE(ticks, 2);
+  EXPECT_LE(static_cast<uint64_t>(ticks), TicksDue(elapsed));
+  EXPECT_EQ(keys, std::vector<uint8_t>{Make(Scan::B)});
 }
 
-TEST_F(SdlPlatformTest, TimerCanBeInstalledAgainAndStopsWithThePlatform) {
-  std::atomic<int> first{0};
-  plat.InstallTimer([&] { first.fetch_add(1); });
-  plat.RemoveTimer();
-  auto second = std::make_shared<std::atomic<int>>(0);
-  {
-    SdlPlatform other;
-    other.InstallTimer([second] { second->fetch_add(1); });
-    ASSERT_TRUE(WaitUntil([&] { return second->load() >= 1; }));
-  }  // the destructor stops and joins the thread
-  const int atEnd = second->load();
-  std::this_thread::sleep_for(milliseconds(120));
-  EXPECT_EQ(second->load(), atEnd);
+// What each wait delivered, for a recording of play.
+TEST_F(SdlPlatformTest, EachWaitReportsWhatItDelivered) {
+  OpenAt(640, 480);
+  struct Wait {
+    uint32_t ms, ticks;
+    std::vector<uint8_t> keys;
+  };
+  std::vector<Wait> waits;
+  plat.SetWaitObserver([&](uint32_t ms, uint32_t ticks, const std::vector<uint8_t>& k) {
+    waits.push_back({ms, ticks, k});
+  });
+  plat.Delay(1);  // no handlers yet: not a wait of play
+  EXPECT_TRUE(waits.empty());
+
+  RecordKeys();
+  int ticks = 0;
+  plat.InstallTimer([&] { ++ticks; });
+  PushKey(SDL_SCANCODE_UP, true);
+  plat.Delay(60);
+  PushKey(SDL_SCANCODE_UP, false);
+  plat.Delay(30);
+  ASSERT_EQ(waits.size(), 2u);
+  EXPECT_EQ(waits[0].ms, 60u);
+  EXPECT_EQ(waits[0].keys, (std::vector<uint8_t>{kExtendedPrefix, Make(Scan::Up)}));
+  EXPECT_EQ(waits[1].ms, 30u);
+  EXPECT_EQ(waits[1].keys, (std::vector<uint8_t>{kExtendedPrefix, Break(Scan::Up)}));
+  EXPECT_EQ(waits[0].ticks + waits[1].ticks, static_cast<uint32_t>(ticks));
+  EXPECT_GE(ticks, 1);
+  EXPECT_EQ(keys.size(), 4u);
+}
+
+// How play is paused, and how it goes on.
+enum class PauseBy { PauseKey, FocusLost };
+enum class ResumeBy { PauseKey, FocusGained, Esc, StopSignal };
+
+struct PauseCase {
+  PauseBy pause;
+  ResumeBy resume;
+  std::vector<uint8_t> keys;  // what the game sees of it
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) {
+  *os << static_cast<int>(c.pause) << "/" << static_cast<int>(c.resume);
+}
+
+std::string PauseName(const PauseCase& c) {
+  static const char* const pause[] = {"PauseKey", "FocusLost"};
+  static const char* const resume[] = {"PauseKey", "FocusGained", "Esc", "StopSignal"};
+  return std::string(pause[static_cast<int>(c.pause)]) + "Then" +
+         resume[static_cast<int>(c.resume)];
+}
+
+class SdlPause : public SdlPlatformTest, public ::testing::WithParamInterface<PauseCase> {
+ protected:
+  void Push(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = id;
+    e.window.windowID = SDL_GetWindowID(plat.Window());
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+};
+
+// The wait holds while paused and then runs what it had left; the timer holds its ticks, so
+// the game sees no time pass; the title says so meanwhile.
+TEST_P(SdlPause, TheWaitAndTheTicksHoldUntilPlayGoesOn) {
+  const PauseCase& c = GetParam();
+  OpenAt(640, 480);
+  RecordKeys();
+  int ticks = 0;
+  plat.InstallTimer([&] { ++ticks; });
+  if (c.pause == PauseBy::PauseKey) {
+    PushKey(SDL_SCANCODE_PAUSE, true);
+    PushKey(SDL_SCANCODE_PAUSE, false);
+  } else {
+    Push(SDL_WINDOWEVENT_FOCUS_LOST);
+  }
+  plat.Present();  // the pause takes hold between waits
+  ASSERT_TRUE(plat.Paused());
+  EXPECT_STREQ(SDL_GetWindowTitle(plat.Window()), "QAV9J (paused)");
+
+  constexpr auto kHeld = milliseconds(400);
+  std::thread resume([&] {
+    std::this_thread::sleep_for(kHeld);
+    switch (c.resume) {
+      case ResumeBy::PauseKey: PushKey(SDL_SCANCODE_PAUSE, true); break;
+      case ResumeBy::FocusGained: Push(SDL_WINDOWEVENT_FOCUS_GAINED); break;
+      case ResumeBy::Esc: PushKey(SDL_SCANCODE_ESCAPE, true); break;
+      case ResumeBy::StopSignal: raise(SIGTERM); break;
+    }
+  });
+  const auto t0 = steady_clock::now();
+  plat.Delay(30);
+  const auto took = steady_clock::now() - t0;
+  resume.join();
+  EXPECT_FALSE(plat.Paused());
+  EXPECT_STREQ(SDL_GetWindowTitle(plat.Window()), "QAV9J");
+  EXPECT_GE(took, kHeld + milliseconds(30) - milliseconds(5));
+  // About 30 ms of play passed, not 430: no tick, or one where the clock was close to one.
+  EXPECT_LE(ticks, 1);
+  EXPECT_EQ(keys, c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SdlPause,
+                         ::testing::Values(PauseCase{PauseBy::PauseKey, ResumeBy::PauseKey, {}},
+                                           PauseCase{PauseBy::FocusLost, ResumeBy::FocusGained, {}},
+                                           PauseCase{
+                                               PauseBy::PauseKey, ResumeBy::Esc, {Make(Scan::Esc)}},
+                                           PauseCase{PauseBy::FocusLost,
+                                                     ResumeBy::StopSignal,
+                                                     {Make(Scan::Esc), Break(Scan::Esc)}}),
+                         [](const auto& info) { return PauseName(info.param); });
+
+TEST_F(SdlPlatformTest, NoPauseBeforePlay) {
+  OpenAt(640, 480);
+  PushKey(SDL_SCANCODE_PAUSE, true);
+  plat.Delay(1);
+  EXPECT_FALSE(plat.Paused());
+  EXPECT_STREQ(SDL_GetWindowTitle(plat.Window()), "QAV9J");
 }
 
 TEST_F(SdlPlatformTest, SpeakerPlaysOnTheDummyDriver) {

@@ -1,0 +1,181 @@
+#include "options.h"
+
+#include <cstddef>
+
+#ifndef QAV9J_VERSION
+#define QAV9J_VERSION "0.9.0"
+#endif
+
+namespace qav {
+
+namespace {
+
+// A whole number from lo to hi in plain digits (no sign, no blanks), or nothing.
+std::optional<int> WholeNumber(const std::string& text, int lo, int hi) {
+  // Nine digits cannot overflow an int; more are out of every range taken here.
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const int n = std::stoi(text);
+  if (n < lo || n > hi) return std::nullopt;
+  return n;
+}
+
+struct Option {
+  const char* name;   // without the dashes
+  const char* needs;  // what its value must be; nullptr: it takes none
+  // Stores the value (empty for an option without one); false when the value is bad.
+  bool (*apply)(CommandLine& c, const std::string& value);
+};
+
+const Option kOptions[] = {
+    {"help", nullptr, [](CommandLine& c, const std::string&) { return c.help = true; }},
+    {"version", nullptr, [](CommandLine& c, const std::string&) { return c.version = true; }},
+    {"window", nullptr,
+     [](CommandLine& c, const std::string&) {
+       c.fullscreen = false;
+       return true;
+     }},
+    {"fullscreen", nullptr,
+     [](CommandLine& c, const std::string&) {
+       c.fullscreen = true;
+       return true;
+     }},
+    {"scale", "a whole number from 1 to 8",
+     [](CommandLine& c, const std::string& v) {
+       c.scale = WholeNumber(v, 1, 8);
+       return c.scale.has_value();
+     }},
+    {"aspect", nullptr,
+     [](CommandLine& c, const std::string&) {
+       c.aspect = true;
+       return true;
+     }},
+    {"no-aspect", nullptr,
+     [](CommandLine& c, const std::string&) {
+       c.aspect = false;
+       return true;
+     }},
+    {"scaling", "whole or smooth",
+     [](CommandLine& c, const std::string& v) {
+       if (v == "whole") c.scaling = Scaling::kWhole;
+       if (v == "smooth") c.scaling = Scaling::kSmooth;
+       return v == "whole" || v == "smooth";
+     }},
+    {"volume", "a whole number from 0 to 100",
+     [](CommandLine& c, const std::string& v) {
+       c.volume = WholeNumber(v, 0, 100);
+       return c.volume.has_value();
+     }},
+    {"mute", nullptr,
+     [](CommandLine& c, const std::string&) {
+       c.mute = true;
+       return true;
+     }},
+    {"day", nullptr, [](CommandLine& c, const std::string&) { return c.day = true; }},
+    {"record", "a file name",
+     [](CommandLine& c, const std::string& v) {
+       if (!v.empty()) c.record = v;
+       return !v.empty();
+     }},
+};
+
+const Option* FindOption(const std::string& name) {
+  for (const Option& o : kOptions)
+    if (name == o.name) return &o;
+  return nullptr;
+}
+
+bool IsOptionWord(const std::string& word) {
+  return word.size() > 2 && word.compare(0, 2, "--") == 0;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine c;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--") {
+      c.gameArgs.insert(c.gameArgs.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        args.end());
+      break;
+    }
+    if (!IsOptionWord(word)) {
+      c.gameArgs.push_back(word);
+      continue;
+    }
+    const std::size_t eq = word.find('=');
+    const std::string name = word.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    const Option* o = FindOption(name);
+    if (o == nullptr) throw UsageError("unknown option --" + name);
+    std::string value;
+    if (eq != std::string::npos) {
+      value = word.substr(eq + 1);
+      if (o->needs == nullptr)
+        throw UsageError("--" + name + " takes no value, not \"" + value + "\"");
+    } else if (o->needs != nullptr) {
+      // The next word is the value, unless it is another option: "--record --day" is a slip
+      // rather than a recording named "--day".
+      if (i + 1 >= args.size() || IsOptionWord(args[i + 1]) || args[i + 1] == "--")
+        throw UsageError("--" + name + " needs " + o->needs);
+      value = args[++i];
+    }
+    if (!o->apply(c, value))
+      throw UsageError("--" + name + " needs " + o->needs + ", not \"" + value + "\"");
+  }
+  return c;
+}
+
+std::string HelpText() {
+  return "Usage: QAV9J [OPTIONS] [ARGUMENTS]\n"
+         "Plays the game in a window or on the whole screen; Esc ends it.\n"
+         "\n"
+         "Options (a value goes after \"=\" or as the next word):\n"
+         "  --help            show this text and end\n"
+         "  --version         show the version and end\n"
+         "  --window          play in a window\n"
+         "  --fullscreen      play on the whole screen (the last of the two given wins)\n"
+         "  --scale=N         window of N times 320x240 pixels, N from 1 to 8\n"
+         "  --aspect          show the picture at 4:3, as on the old monitor (the default)\n"
+         "  --no-aspect       show the 320x200 pixels square\n"
+         "  --scaling=whole   enlarge by whole factors only, every pixel the same size\n"
+         "  --scaling=smooth  enlarge to fill the window (the default)\n"
+         "  --volume=N        loudness of the tone, N from 0 to 100\n"
+         "  --mute            silence the tone\n"
+         "  --day             play the world by day rather than by night\n"
+         "  --record=FILE     write the keys of this run to FILE\n"
+         "  --                end the options: every word after it is an argument\n"
+         "Options given here win over the settings file for this run.\n"
+         "\n"
+         "Arguments go to the game: a single number is the seed of the world (-1 always\n"
+         "the same one); without it the seed comes from the time of day.\n"
+         "\n"
+         "Data files: the game reads them from the current folder.\n"
+         "\n"
+         "Exit codes: 0 the game ended normally; 1 a run-time error or missing data files;\n"
+         "64 a bad command line.\n"
+         "\n"
+         "Environment: QAV9J_NO_MESSAGE_BOX=1 reports errors on standard error only,\n"
+         "without the message box.\n"
+         "\n"
+         "Settings file: $XDG_CONFIG_HOME/qav9j/settings.ini, or\n"
+         "~/.config/qav9j/settings.ini when XDG_CONFIG_HOME is not set. Lines\n"
+         "\"key = value\"; \"#\" starts a comment line.\n"
+         "  window_size = WxH          e.g. 1280x960, each 320 to 16384\n"
+         "  window_position = X,Y      or centered\n"
+         "  fullscreen = yes|no        aspect = yes|no        scaling = whole|smooth\n"
+         "  volume = 0..100            mute = yes|no\n"
+         "  bind KEY = TARGET          KEY, pressed, acts as the keyboard key TARGET\n"
+         "Keys go by SDL's names (Left, Right Ctrl, Space, Keypad 5, W); gamepad controls\n"
+         "by pad:NAME, NAME one of a b x y back guide start leftstick rightstick\n"
+         "leftshoulder rightshoulder dpup dpdown dpleft dpright, leftx- leftx+ lefty-\n"
+         "lefty+ rightx- rightx+ righty- righty+ lefttrigger righttrigger. Several keys\n"
+         "may act as one target, e.g. \"bind W = Up\" and \"bind pad:a = Space\". Without\n"
+         "any pad: line the gamepad plays as: the d-pad and left stick Left and Right,\n"
+         "right trigger and shoulder Up, left ones Down, a Space, b B, x Keypad 5,\n"
+         "back D, start Escape; any pad: line replaces all of these.\n";
+}
+
+std::string VersionText() { return std::string("QAV9J ") + QAV9J_VERSION; }
+
+}  // namespace qav

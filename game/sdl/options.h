@@ -1,0 +1,50 @@
+// The desktop program's command line: its options, taken out before the game sees the rest.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qav {
+
+// The exit code for a command line the program cannot act on (BSD's EX_USAGE).
+constexpr int kExitUsage = 64;
+
+// How the picture is enlarged: by whole factors only (every pixel the same size, with a border
+// if need be), or smoothly to fill the window.
+enum class Scaling { kWhole, kSmooth };
+
+// What the command line asks for; an empty optional was not given.
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool day = false;
+  std::optional<bool> fullscreen;     // --fullscreen / --window, the last one given
+  std::optional<int> scale;           // the window is scale times 320x240, 1..8
+  std::optional<bool> aspect;         // --aspect / --no-aspect, the last one given
+  std::optional<Scaling> scaling;     // --scaling=whole|smooth
+  std::optional<int> volume;          // 0..100
+  std::optional<bool> mute;           // true when --mute is given
+  std::optional<std::string> record;  // --record=FILE, never empty
+  std::vector<std::string> gameArgs;  // the rest, in order
+};
+
+// A command line that cannot be acted on; what() is one line saying why.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments after the program's name. Words starting with "--" are options (both
+// "--name=value" and "--name value" for those taking a value), a lone "--" ends them, and every
+// other word, "-1" too, is passed on to the game. Throws UsageError.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The usage, with the data folder, exit codes, environment and the settings file.
+std::string HelpText();
+
+// "QAV9J " and the version.
+std::string VersionText();
+
+}  // namespace qav
