@@ -134,9 +134,10 @@ void Init(Game& g) {
 
   InitVideo(g);
   LoadPal(g, "qav.pal");
+  if (g.daylight) SetDaySky(g);
   AllocStrips(g);
   ClearStrips(g);
-  g.Screen.Scenario = tScenario::Night;
+  g.Screen.Scenario = g.daylight ? tScenario::Day : tScenario::Night;
   LoadLandscape(g, "nqav2.ln2");
   InitBuildings(g);
   g.GameLevel.Shooters = (1u << static_cast<int>(tBuildingKind::Hangar)) |

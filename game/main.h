@@ -63,6 +63,9 @@ struct Game {
 
   Platform& plat;
   FrameObserver* observer = nullptr;
+  // The day look (the desktop's --day): the world drawn by day under a day sky. Off, the game
+  // is the night it always was.
+  bool daylight = false;
 
   tScreen Screen;
   tGameLevel GameLevel;

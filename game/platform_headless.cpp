@@ -25,6 +25,16 @@ void HeadlessPlatform::Delay(uint32_t ms) {
   }
 }
 
+void HeadlessPlatform::DelayWithTicks(uint32_t ms, uint64_t ticks) {
+  totalDelayMs_ += ms;
+  if (!timer_) return;
+  virtualMs_ += ms;
+  for (uint64_t k = 0; k < ticks && timer_; ++k) {
+    ++ticks_;
+    timer_();
+  }
+}
+
 void HeadlessPlatform::Write(const std::string& text) {
   output_ += text;
   if (echo_) std::cout << text << std::flush;

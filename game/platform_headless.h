@@ -57,6 +57,11 @@ class HeadlessPlatform : public Platform {
   int Presents() const { return presents_; }
   void Present() override { ++presents_; }
 
+ protected:
+  // A wait of `ms` on the virtual clock that delivers exactly `ticks` ticks to the installed
+  // timer handler (while there is one), whatever the clock makes due: time played back.
+  void DelayWithTicks(uint32_t ms, uint64_t ticks);
+
  private:
   KeyHandler keyboard_;
   TickHandler timer_;

@@ -41,6 +41,18 @@ void SetPal(Game& g, uint8_t c, uint8_t r, uint8_t gr, uint8_t b) {
   g.plat.SetPaletteEntry(c, r, gr, b);
 }
 
+void SetDaySky(Game& g) {
+  // A pale horizon to a deep blue overhead, 6 bits a component.
+  constexpr int kHorizon[3] = {44, 54, 63}, kOverhead[3] = {12, 28, 56};
+  constexpr int kSteps = kDaySkyLast - kDaySkyFirst;
+  for (int i = 0; i <= kSteps; ++i) {
+    uint8_t c[3];
+    for (int k = 0; k < 3; ++k)
+      c[k] = static_cast<uint8_t>(kHorizon[k] + (kOverhead[k] - kHorizon[k]) * i / kSteps);
+    g.plat.SetPaletteEntry(static_cast<uint8_t>(kDaySkyFirst + i), c[0], c[1], c[2]);
+  }
+}
+
 void LoadPal(Game& g, const std::string& paletteName) {
   // Without a file the registers get the mode's own default colours.
   tPal pal;

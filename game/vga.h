@@ -30,6 +30,10 @@ void Dot(Game& g, int16_t x, int16_t y, uint8_t col);
 void VidMove(Game& g, const uint8_t* p, int32_t picOffset, int16_t width);
 void SetPal(Game& g, uint8_t c, uint8_t r, uint8_t gr, uint8_t b);
 void LoadPal(Game& g, const std::string& paletteName);
+// The day look's sky: colours kDaySkyFirst (at the horizon) to kDaySkyLast (overhead), which the
+// day's sky is drawn with, become a day sky in the colour registers (the file is untouched).
+constexpr int kDaySkyFirst = 78, kDaySkyLast = 98;
+void SetDaySky(Game& g);
 
 // Frame pages.
 void AllocPage(Game& g, uint8_t*& page);

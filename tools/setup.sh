@@ -3,9 +3,9 @@
 #   tools/setup.sh play   what building and playing the game needs
 #   tools/setup.sh        that, and what the tests, benchmarks and developer tools need
 set -euo pipefail
-packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev)
+packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libpng-dev)
 if [ "${1:-}" != play ]; then
-  packages+=(libpng-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
+  packages+=(libssl-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
              imagemagick python3 binutils clang-format clang libclang-rt-dev valgrind)
 fi
 missing=()

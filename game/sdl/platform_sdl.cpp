@@ -10,10 +10,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
 #include "runerror.h"
+#include "screenshot.h"
 
 namespace qav {
 
@@ -32,6 +34,26 @@ ViewRect LetterboxRect(int outW, int outH) {
   }
   r.x = (outW - r.w) / 2;
   r.y = (outH - r.h) / 2;
+  return r;
+}
+
+ViewRect ViewRectFor(int outW, int outH, bool aspect, Scaling scaling) {
+  if (outW <= 0 || outH <= 0) return ViewRect{};
+  ViewRect r;
+  if (scaling == Scaling::kWhole) {
+    const int unitH = aspect ? 240 : 200;
+    const int k = std::min(outW / 320, outH / unitH);
+    if (k >= 1) {
+      r.w = 320 * k;
+      r.h = unitH * k;
+      r.x = (outW - r.w) / 2;
+      r.y = (outH - r.h) / 2;
+      return r;
+    }
+  }
+  if (aspect) return LetterboxRect(outW, outH);
+  r.w = outW;
+  r.h = outH;
   return r;
 }
 
@@ -65,6 +87,17 @@ std::vector<AxisTap> ScaleAxis(int src, int out) {
       t.b = t.a;
       t.w = 0;
     }
+  }
+  return taps;
+}
+
+std::vector<AxisTap> NearestAxis(int src, int out) {
+  std::vector<AxisTap> taps;
+  if (src <= 0 || out <= 0 || src > 65535) return taps;
+  taps.resize(static_cast<size_t>(out));
+  for (int o = 0; o < out; ++o) {
+    const auto a = static_cast<uint16_t>((2 * int64_t(o) + 1) * src / (2 * int64_t(out)));
+    taps[static_cast<size_t>(o)] = AxisTap{a, a, 0};
   }
   return taps;
 }
@@ -324,6 +357,8 @@ void SdlPlatform::OpenWindow() {
           NoDisplayText(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), SDL_GetError()));
     }
     videoInit_ = true;
+    // Gamepads come and go as events; without their subsystem the keyboard still plays.
+    padsInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     // The window's own pixels when we draw them, not a texture of a renderer behind them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Without a display SDL falls back to drivers that show nothing; those only on request.
@@ -341,9 +376,19 @@ void SdlPlatform::OpenWindow() {
   if (SDL_GetDesktopDisplayMode(0, &desk) == 0) {
     k = std::max(1, std::min({(desk.w * 9 / 10) / 320, (desk.h * 9 / 10) / 240, 4}));
   }
-  window_ =
-      SDL_CreateWindow("QAV9J", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * k, 240 * k,
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  int w = 320 * k, h = 240 * k;
+  if (planSize_) {
+    w = planSize_->w;
+    h = planSize_->h;
+  }
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (planPosition_ && !planPosition_->centered) {
+    x = planPosition_->x;
+    y = planPosition_->y;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (planFullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("QAV9J", x, y, w, h, flags);
   if (!window_) {
     std::string why = SDL_GetError();
     CloseWindow();
@@ -351,9 +396,13 @@ void SdlPlatform::OpenWindow() {
   }
   // Shown once it is drawn into: a renderer may make the window anew (a new window id).
   // No vsync: a present must not stretch the frame beyond its work and its 30 ms wait.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (!(named && *named) && (!renderer_ || SoftwareRasterizer())) {
+  const bool chosen = named && *named;
+  // Drivers without a display draw in memory: no renderer could do better than our own pass.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const bool inMemory = driver == "dummy" || driver == "offscreen";
+  if (chosen || !inMemory) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (!chosen && (!renderer_ || SoftwareRasterizer())) {
     // Drawn by the processor anyway: one scaling pass of our own straight into the window's
     // pixels costs a fraction of a renderer's upload and two filtered passes.
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -385,6 +434,7 @@ void SdlPlatform::OpenWindow() {
 }
 
 void SdlPlatform::CloseWindow() {
+  NoteWindow();
   if (scaled_) SDL_DestroyTexture(scaled_);
   if (frame_) SDL_DestroyTexture(frame_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -397,15 +447,19 @@ void SdlPlatform::CloseWindow() {
   shownValid_ = false;
   colTaps_.clear();
   rowTaps_.clear();
+  for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+  pads_.clear();
+  if (padsInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  padsInit_ = false;
   if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   videoInit_ = false;
 }
 
 // The intermediate target for an output of outW x outH: the picture enlarged by whole
 // factors to at least the size it is shown at, so the final linear pass only shrinks a little.
-bool SdlPlatform::EnsureScaleTexture(int outW, int outH) {
+bool SdlPlatform::EnsureScaleTexture(int viewW, int viewH) {
   if (!SDL_RenderTargetSupported(renderer_)) return false;
-  ViewRect r = LetterboxRect(outW, outH);
+  const ViewRect r{0, 0, viewW, viewH};
   int sx = std::max(1, std::min(8, (r.w + 319) / 320));
   int sy = std::max(1, std::min(8, (r.h + 199) / 200));
   if (scaled_ && sx == scaleX_ && sy == scaleY_) return true;
@@ -462,10 +516,13 @@ void SdlPlatform::DrawWithRenderer() {
 
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  const ViewRect view = LetterboxRect(outW, outH);
+  const ViewRect view = ViewRectFor(outW, outH, aspect_, scaling_);
   const SDL_Rect dst{view.x, view.y, view.w, view.h};
   SDL_Texture* shown = frame_;
-  if (EnsureScaleTexture(outW, outH) && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+  // Smooth: enlarged by whole factors first, so that the last, linear pass blends only where a
+  // pixel of the window straddles two of the picture.
+  if (scaling_ == Scaling::kSmooth && EnsureScaleTexture(view.w, view.h) &&
+      SDL_SetRenderTarget(renderer_, scaled_) == 0) {
     SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
     shown = scaled_;
@@ -479,10 +536,14 @@ void SdlPlatform::DrawWithRenderer() {
 void SdlPlatform::DrawIntoSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  const ViewRect view = LetterboxRect(surface->w, surface->h);
+  const ViewRect view = ViewRectFor(surface->w, surface->h, aspect_, scaling_);
   if (view.w <= 0 || view.h <= 0) return;
-  if (colTaps_.size() != static_cast<size_t>(view.w)) colTaps_ = ScaleAxis(320, view.w);
-  if (rowTaps_.size() != static_cast<size_t>(view.h)) rowTaps_ = ScaleAxis(200, view.h);
+  if (colTaps_.size() != static_cast<size_t>(view.w) ||
+      rowTaps_.size() != static_cast<size_t>(view.h)) {
+    const bool smooth = scaling_ == Scaling::kSmooth;
+    colTaps_ = smooth ? ScaleAxis(320, view.w) : NearestAxis(320, view.w);
+    rowTaps_ = smooth ? ScaleAxis(200, view.h) : NearestAxis(200, view.h);
+  }
   rowCache_.resize(static_cast<size_t>(200) * view.w);
 
   const SDL_PixelFormat* format = surface->format;
@@ -558,6 +619,110 @@ bool SdlPlatform::ReadShown(std::vector<uint32_t>& argb, int& w, int& h) {
                            SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) == 0;
 }
 
+// --- the player's settings
+
+void SdlPlatform::SetScalingMode(bool aspect, Scaling scaling) {
+  aspect_ = aspect;
+  scaling_ = scaling;
+  colTaps_.clear();
+  rowTaps_.clear();
+  needsRedraw_ = true;
+}
+
+void SdlPlatform::SetVolume(int volume) {
+  volume_ = std::clamp(volume, 0, 100);
+  ApplyVolume();
+}
+
+void SdlPlatform::SetMuted(bool muted) {
+  muted_ = muted;
+  ApplyVolume();
+}
+
+// Only the level changes: a beep still takes its time, since the game's timing counts on it.
+void SdlPlatform::ApplyVolume() {
+  const float level = muted_ ? 0.0f : kToneLevel * static_cast<float>(volume_) / 100.0f;
+  if (!audio_) {
+    tone_.SetVolume(level);
+    return;
+  }
+  SDL_LockAudioDevice(audio_);
+  tone_.SetVolume(level);
+  SDL_UnlockAudioDevice(audio_);
+}
+
+void SdlPlatform::SetWindowPlan(std::optional<WindowSize> size,
+                                std::optional<WindowPosition> position, bool fullscreen) {
+  planSize_ = size;
+  planPosition_ = position;
+  planFullscreen_ = fullscreen;
+}
+
+bool SdlPlatform::LastWindow(WindowSize& size, WindowPosition& position, bool& fullscreen) const {
+  if (!windowNoted_) return false;
+  size = lastSize_;
+  position = lastPosition_;
+  fullscreen = lastFullscreen_;
+  return true;
+}
+
+// Keeps the window's size and place while it is not full screen, for the next game.
+void SdlPlatform::NoteWindow() {
+  if (!window_) return;
+  lastFullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!lastFullscreen_) {
+    SDL_GetWindowSize(window_, &lastSize_.w, &lastSize_.h);
+    lastPosition_.centered = false;
+    SDL_GetWindowPosition(window_, &lastPosition_.x, &lastPosition_.y);
+  }
+  windowNoted_ = true;
+}
+
+void SdlPlatform::ToggleFullscreen() {
+  if (!window_) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) NoteWindow();
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  lastFullscreen_ = !full;
+  needsRedraw_ = true;
+}
+
+// The keys around the game: full screen and the speaker's level. True when the key is taken
+// here and the game never sees it.
+bool SdlPlatform::AroundKey(SDL_Scancode sc, Uint16 mod, bool down, bool repeat) {
+  const bool press = down && !repeat;
+  switch (sc) {
+    case SDL_SCANCODE_F11:
+      if (press) ToggleFullscreen();
+      return true;
+    case SDL_SCANCODE_F12:
+      if (press) Screenshot();
+      return true;
+    case SDL_SCANCODE_F9:
+    case SDL_SCANCODE_MUTE:
+    case SDL_SCANCODE_AUDIOMUTE:
+      if (press) SetMuted(!muted_);
+      if (press) ShowInTitle(muted_ ? "sound off" : "sound on");
+      return true;
+    case SDL_SCANCODE_F7:
+    case SDL_SCANCODE_VOLUMEDOWN:
+      if (down) SetVolume(volume_ - 10);
+      if (down) ShowInTitle("volume " + std::to_string(volume_) + "%");
+      return true;
+    case SDL_SCANCODE_F8:
+    case SDL_SCANCODE_VOLUMEUP:
+      if (down) SetVolume(volume_ + 10);
+      if (down) ShowInTitle("volume " + std::to_string(volume_) + "%");
+      return true;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      // Alt+Enter: full screen, and the game still sees both keys, as it always did.
+      if (press && (mod & KMOD_ALT)) ToggleFullscreen();
+      return false;
+    default: return false;
+  }
+}
+
 // --- events and keyboard
 
 void SdlPlatform::PumpEvents() {
@@ -565,7 +730,40 @@ void SdlPlatform::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
   }
+  if (!titleMessage_.empty() && Clock::now() >= titleUntil_) {
+    titleMessage_.clear();
+    UpdateTitle();
+  }
   TakeStopRequest();
+}
+
+// Nothing is printed during play: what the keys around the game did shows in the title.
+void SdlPlatform::ShowInTitle(const std::string& message) {
+  titleMessage_ = message;
+  titleUntil_ = Clock::now() + std::chrono::seconds(3);
+  UpdateTitle();
+}
+
+void SdlPlatform::UpdateTitle() {
+  if (!window_) return;
+  std::string title = Paused() ? "QAV9J (paused)" : "QAV9J";
+  if (!titleMessage_.empty()) title += " - " + titleMessage_;
+  if (title != SDL_GetWindowTitle(window_)) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+// The 320x200 picture as the game shows it, into the player's pictures folder.
+void SdlPlatform::Screenshot() {
+  const std::filesystem::path folder = PicturesFolder(
+      std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_PICTURES_DIR"));
+  std::filesystem::path written;
+  std::string error;
+  if (folder.empty()) {
+    ShowInTitle("no pictures folder for the screenshot (HOME is not set)");
+  } else if (SaveScreenshot(folder, ScreenMemory(), Palette(), written, error)) {
+    ShowInTitle("saved " + written.string());
+  } else {
+    ShowInTitle("screenshot failed: " + error);
+  }
 }
 
 void SdlPlatform::TakeStopRequest() {
@@ -596,31 +794,78 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         needsRedraw_ = true;
       }
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_MOVED) {
+        NoteWindow();
+      }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetPauseFocus(true);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetPauseFocus(false);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      const bool down = e.type == SDL_KEYDOWN;
       const SDL_Scancode sc = e.key.keysym.scancode;
-      if (down && !e.key.repeat && (e.key.keysym.mod & KMOD_ALT) &&
-          (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && window_) {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        needsRedraw_ = true;
-      }
-      if (sc == SDL_SCANCODE_PAUSE) {
-        if (down && !e.key.repeat) SetPauseKey(!pauseKey_);
-        break;
-      }
-      if (sc == SDL_SCANCODE_ESCAPE && down) SetPauseKey(false);  // Esc ends a pause too
-      uint8_t bytes[2];
-      const int n = PcKeyBytes(PcKeyFor(sc), down, bytes);  // a repeat sends the make code again
-      for (int i = 0; i < n; ++i) SendKey(bytes[i]);
+      // A key the player has bound stands in for its target, whatever else it would do.
+      const auto bound = std::find_if(keyBindings_.begin(), keyBindings_.end(),
+                                      [sc](const KeyBinding& b) { return b.key == sc; });
+      PlayerKey(bound != keyBindings_.end() ? bound->target : sc, e.key.keysym.mod,
+                e.type == SDL_KEYDOWN, e.key.repeat != 0, bound == keyBindings_.end());
       break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      padKeys_.clear();
+      padMapper_.Reset(e.cdevice.which, padKeys_);
+      PadKeys();
+      for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+          SDL_GameControllerClose(*it);
+          pads_.erase(it);
+          break;
+        }
+      }
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      padKeys_.clear();
+      padMapper_.Button(e.cbutton.which, static_cast<SDL_GameControllerButton>(e.cbutton.button),
+                        e.type == SDL_CONTROLLERBUTTONDOWN, padKeys_);
+      PadKeys();
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      padKeys_.clear();
+      padMapper_.Axis(e.caxis.which, static_cast<SDL_GameControllerAxis>(e.caxis.axis),
+                      e.caxis.value, padKeys_);
+      PadKeys();
+      break;
     default: break;
   }
+}
+
+// A key of the player's, from the keyboard or the gamepad: a key around the game (unless it
+// stands in for another), the pause, or the bytes of a PC key for the game.
+void SdlPlatform::PlayerKey(SDL_Scancode sc, Uint16 mod, bool down, bool repeat, bool around) {
+  if (around && AroundKey(sc, mod, down, repeat)) return;
+  if (sc == SDL_SCANCODE_PAUSE) {
+    if (down && !repeat) SetPauseKey(!pauseKey_);
+    return;
+  }
+  if (sc == SDL_SCANCODE_ESCAPE && down) SetPauseKey(false);  // Esc ends a pause too
+  uint8_t bytes[2];
+  const int n = PcKeyBytes(PcKeyFor(sc), down, bytes);  // a repeat sends the make code again
+  for (int i = 0; i < n; ++i) SendKey(bytes[i]);
+}
+
+void SdlPlatform::PadKeys() {
+  for (const PadKeyEvent& k : padKeys_) PlayerKey(k.target, KMOD_NONE, k.down, false, true);
+}
+
+void SdlPlatform::SetPadBindings(const std::vector<PadBinding>& bindings) {
+  std::vector<PadKeyEvent> released;
+  padMapper_.ResetAll(released);
+  padMapper_ = PadMapper(bindings);
 }
 
 // Kept for the next wait; without a handler nothing would take the byte.
@@ -734,10 +979,13 @@ void SdlPlatform::PauseChanged(bool wasPaused) {
   } else {
     timerHeld_ += Clock::now() - pausedSince_;
   }
-  if (window_) SDL_SetWindowTitle(window_, paused ? "QAV9J (paused)" : "QAV9J");
+  UpdateTitle();
 }
 
-TimeOfDay SdlPlatform::Now() { return LocalTimeOfDay(); }
+TimeOfDay SdlPlatform::Now() {
+  lastNow_ = LocalTimeOfDay();
+  return lastNow_;
+}
 
 // --- speaker
 
@@ -771,6 +1019,7 @@ void SdlPlatform::OpenAudio() {
     }
   }
   tone_ = SquareTone(have.freq);
+  ApplyVolume();
   SDL_PauseAudioDevice(audio_, 0);
 }
 
@@ -787,6 +1036,7 @@ void SdlPlatform::AudioCallback(void* self, Uint8* stream, int len) {
 }
 
 void SdlPlatform::Sound(uint16_t hz) {
+  if (muted_ && !audio_) return;  // silent from the start: no sound device is needed
   OpenAudio();
   if (!audio_) return;
   SDL_LockAudioDevice(audio_);
@@ -806,6 +1056,11 @@ void SdlPlatform::NoSound() {
 void SdlPlatform::Write(const std::string& text) { std::cout << text << std::flush; }
 
 bool SdlPlatform::ReadLine(std::string& line) {
+  if (enterHint_ && isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) {
+    // On a terminal the start-up would otherwise look hung.
+    std::cerr << "QAV9J: press Enter to start the game (Esc ends it)." << std::endl;
+    enterHint_ = false;
+  }
   // Byte by byte, with an eye on the stop signals while the player thinks.
   line.clear();
   for (;;) {
@@ -829,7 +1084,11 @@ void SdlPlatform::FatalBox(const std::string& text) {
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return;
   const char* off = std::getenv("QAV9J_NO_MESSAGE_BOX");
   if (off && *off && std::string(off) != "0") return;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QAV9J", text.c_str(), window_);
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  const std::string shown = text + "\n\nQAV9J reads its data files from the current folder" +
+                            (folder.empty() ? "." : ", which was:\n" + folder);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QAV9J", shown.c_str(), window_);
 }
 
 }  // namespace qav

@@ -11,12 +11,16 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "gamepad.h"
+#include "options.h"
 #include "platform.h"
 #include "scancodes.h"
+#include "settings.h"
 
 namespace qav {
 
@@ -29,6 +33,12 @@ struct ViewRect {
 // The 4:3 rectangle (a 320x200 monitor with pixels 1.2 times taller than wide) that fits
 // centred into an output of `outW` x `outH` pixels.
 ViewRect LetterboxRect(int outW, int outH);
+
+// Where the picture goes in an output of `outW` x `outH`: with `aspect` 4:3 (pixels 1.2 times
+// taller than wide), else square pixels; smooth fills the output in that shape (centred, with
+// bars), whole takes the largest whole multiple of 320x240 (4:3) or 320x200 (square) that fits,
+// centred; a window smaller than one multiple gets the smooth rectangle.
+ViewRect ViewRectFor(int outW, int outH, bool aspect, Scaling scaling);
 
 // The 256 palette entries as 0xAARRGGBB pixels.
 std::array<uint32_t, 256> PaletteToArgb(const std::array<uint8_t, 768>& palette);
@@ -44,6 +54,8 @@ struct AxisTap {
 // (at most 8) without blending, then sampled linearly at the centre of each output pixel. The
 // pixels stay crisp: only where an output pixel straddles two source pixels are they blended.
 std::vector<AxisTap> ScaleAxis(int src, int out);
+// The same spread without blending: each output pixel shows the source pixel under its centre.
+std::vector<AxisTap> NearestAxis(int src, int out);
 
 // Draws the 320x200 picture `screen`, its colours through `lut` (32-bit pixels of any layout
 // with 8-bit channels), over cols.size() x rows.size() pixels of `out`, `pitch` bytes a row.
@@ -78,10 +90,14 @@ std::string NoDisplayText(const char* display, const char* wayland, const std::s
 
 // A band-limited square wave (PolyBLEP) with a short fade on start and stop, so the
 // speaker neither aliases nor clicks.
+// The speaker's level at full volume: loud enough to hear, never harsh.
+constexpr float kToneLevel = 0.15f;
+
 class SquareTone {
  public:
-  explicit SquareTone(int sampleRate, float volume = 0.15f);
+  explicit SquareTone(int sampleRate, float volume = kToneLevel);
   void SetFrequency(uint16_t hz) { hz_ = hz; }  // 0 = silence
+  void SetVolume(float volume) { volume_ = volume; }
   uint16_t Frequency() const { return hz_; }
   void Fill(float* out, int samples);
 
@@ -139,6 +155,26 @@ class SdlPlatform : public Platform {
   // How many times the picture was drawn into the window (unchanged frames are not).
   uint64_t FramesDrawn() const { return framesDrawn_; }
   bool AudioOpen() const { return audio_ != 0; }
+  // --- the player's settings; each takes effect at once.
+  void SetScalingMode(bool aspect, Scaling scaling);
+  void SetVolume(int volume);  // 0..100
+  void SetMuted(bool muted);
+  int Volume() const { return volume_; }
+  bool Muted() const { return muted_; }
+  // A physical key standing in for another key, whose bytes the game then sees.
+  void SetKeyBindings(std::vector<KeyBinding> bindings) { keyBindings_ = std::move(bindings); }
+  // Gamepad controls standing in for keys.
+  void SetPadBindings(const std::vector<PadBinding>& bindings);
+  // The window the next SetGraphicsMode opens: its size, its place, full screen or not.
+  void SetWindowPlan(std::optional<WindowSize> size, std::optional<WindowPosition> position,
+                     bool fullscreen);
+  // The window as the player left it (size and place while not full screen); false before a
+  // window was opened.
+  bool LastWindow(WindowSize& size, WindowPosition& position, bool& fullscreen) const;
+
+  // A line on standard error at the wait for Enter, when it and standard input are terminals.
+  void SetEnterHint(bool on) { enterHint_ = on; }
+
   // Paused by the Pause key or by the window losing the focus, during play only.
   bool Paused() const;
   // Called at the end of every wait during play with what it delivered: its length, the ticks
@@ -146,6 +182,8 @@ class SdlPlatform : public Platform {
   using WaitObserver =
       std::function<void(uint32_t ms, uint32_t ticks, const std::vector<uint8_t>& keys)>;
   void SetWaitObserver(WaitObserver observer) { waitObserver_ = std::move(observer); }
+  // The time of day Now() last gave the game.
+  TimeOfDay LastNow() const { return lastNow_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -160,7 +198,7 @@ class SdlPlatform : public Platform {
   void CloseWindow();
   void HandleEvent(const SDL_Event& e);
   void SendKey(uint8_t byte);
-  bool EnsureScaleTexture(int outW, int outH);
+  bool EnsureScaleTexture(int viewW, int viewH);
   bool SoftwareRasterizer();
   void DrawWithRenderer();
   void DrawIntoSurface();
@@ -172,6 +210,15 @@ class SdlPlatform : public Platform {
   void SetPauseKey(bool on);
   void SetPauseFocus(bool on);
   void PauseChanged(bool wasPaused);
+  void ToggleFullscreen();
+  void NoteWindow();
+  bool AroundKey(SDL_Scancode sc, Uint16 mod, bool down, bool repeat);
+  void PlayerKey(SDL_Scancode sc, Uint16 mod, bool down, bool repeat, bool around);
+  void PadKeys();
+  void ShowInTitle(const std::string& message);
+  void UpdateTitle();
+  void Screenshot();
+  void ApplyVolume();
   void HoldWhilePaused();
 
   // Display.
@@ -202,6 +249,8 @@ class SdlPlatform : public Platform {
   KeyHandler keyboard_;
   bool stopPending_ = false;
   bool signalsOwned_ = false;
+  bool enterHint_ = false;
+  TimeOfDay lastNow_{};
 
   // Timer: ticks counted from the clock, less the time spent paused.
   TickHandler timer_;
@@ -214,6 +263,30 @@ class SdlPlatform : public Platform {
   std::vector<uint8_t> waitKeys_;
   uint32_t waitTicks_ = 0;
   WaitObserver waitObserver_;
+
+  // Settings.
+  bool aspect_ = true;
+  Scaling scaling_ = Scaling::kSmooth;
+  int volume_ = 100;
+  bool muted_ = false;
+  std::vector<KeyBinding> keyBindings_;
+  std::optional<WindowSize> planSize_;
+  std::optional<WindowPosition> planPosition_;
+  bool planFullscreen_ = false;
+  bool windowNoted_ = false;
+  WindowSize lastSize_{};
+  WindowPosition lastPosition_{};
+  bool lastFullscreen_ = false;
+
+  // Gamepads.
+  bool padsInit_ = false;
+  std::vector<SDL_GameController*> pads_;
+  PadMapper padMapper_{DefaultPadBindings()};
+  std::vector<PadKeyEvent> padKeys_;
+
+  // A message in the title for a few seconds.
+  std::string titleMessage_;
+  Clock::time_point titleUntil_{};
 
   // Pause.
   bool pauseKey_ = false, pauseFocus_ = false;

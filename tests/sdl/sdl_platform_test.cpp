@@ -682,6 +682,89 @@ INSTANTIATE_TEST_SUITE_P(Table, SdlPause,
                                                      {Make(Scan::Esc), Break(Scan::Esc)}}),
                          [](const auto& info) { return PauseName(info.param); });
 
+// The keys around the game act and never reach it; a bound key stands in for its target.
+TEST_F(SdlPlatformTest, KeysAroundTheGameAndBoundKeys) {
+  OpenAt(640, 480);
+  RecordKeys();
+  plat.SetKeyBindings({{SDL_SCANCODE_W, SDL_SCANCODE_UP}, {SDL_SCANCODE_F9, SDL_SCANCODE_SPACE}});
+  plat.SetVolume(50);
+  for (SDL_Scancode sc : {SDL_SCANCODE_F11, SDL_SCANCODE_F7, SDL_SCANCODE_F7, SDL_SCANCODE_F8,
+                          SDL_SCANCODE_MUTE, SDL_SCANCODE_W, SDL_SCANCODE_F9}) {
+    PushKey(sc, true);
+    PushKey(sc, false);
+  }
+  plat.Delay(1);
+  EXPECT_NE(SDL_GetWindowFlags(plat.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  EXPECT_EQ(plat.Volume(), 40);
+  EXPECT_TRUE(plat.Muted());
+  // W as the grey Up, F9 (bound, so no longer the sound key) as Space.
+  const std::vector<uint8_t> want = {kExtendedPrefix, Make(Scan::Up),    kExtendedPrefix,
+                                     Break(Scan::Up), Make(Scan::Space), Break(Scan::Space)};
+  EXPECT_EQ(keys, want);
+  EXPECT_NE(std::string(SDL_GetWindowTitle(plat.Window())).find("sound off"), std::string::npos);
+}
+
+// Gamepad input as SDL reports it becomes the bound keys' bytes.
+TEST_F(SdlPlatformTest, GamepadControlsActAsTheirKeys) {
+  OpenAt(640, 480);
+  RecordKeys();
+  plat.SetPadBindings(DefaultPadBindings());
+  auto button = [&](SDL_GameControllerButton b, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = 7;
+    e.cbutton.button = static_cast<Uint8>(b);
+    e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  auto axis = [&](SDL_GameControllerAxis a, int16_t value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = 7;
+    e.caxis.axis = static_cast<Uint8>(a);
+    e.caxis.value = value;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  button(SDL_CONTROLLER_BUTTON_A, true);
+  button(SDL_CONTROLLER_BUTTON_A, false);
+  axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
+  axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  button(SDL_CONTROLLER_BUTTON_START, true);
+  plat.Delay(1);
+  const std::vector<uint8_t> want = {Make(Scan::Space), Break(Scan::Space), kExtendedPrefix,
+                                     Make(Scan::Left),  kExtendedPrefix,    Break(Scan::Left),
+                                     Make(Scan::Esc)};
+  EXPECT_EQ(keys, want);
+}
+
+// Whole-number scaling: the largest multiple, centred, every pixel copied without a blend.
+TEST_F(SdlPlatformTest, WholeScalingCopiesPixelsWithoutBlending) {
+  unsetenv("SDL_RENDER_DRIVER");
+  plat.SetScalingMode(false, Scaling::kWhole);
+  OpenAt(1000, 700);
+  for (int i = 0; i < 256; ++i) plat.SetPaletteEntry(static_cast<uint8_t>(i), i & 63, i >> 2, 7);
+  uint8_t* screen = plat.ScreenMemory();
+  for (int i = 0; i < PAGESIZE; ++i) screen[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> px = Shown(w, h);
+  ASSERT_EQ(w, 1000);
+  // 3 x 320x200 = 960x600 at (20, 50).
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool inside = x >= 20 && x < 980 && y >= 50 && y < 650;
+      uint32_t want = kBlack;
+      if (inside) {
+        const uint8_t index = screen[((y - 50) / 3) * 320 + (x - 20) / 3];
+        const auto& pal = plat.Palette();
+        want = 0xFF000000u | (uint32_t(ScaleComponent(pal[index * 3])) << 16) |
+               (uint32_t(ScaleComponent(pal[index * 3 + 1])) << 8) |
+               ScaleComponent(pal[index * 3 + 2]);
+      }
+      ASSERT_EQ(px[static_cast<size_t>(y) * w + x], want) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(SdlPlatformTest, NoPauseBeforePlay) {
   OpenAt(640, 480);
   PushKey(SDL_SCANCODE_PAUSE, true);

@@ -152,6 +152,62 @@ INSTANTIATE_TEST_SUITE_P(
       return std::to_string(info.param.outW) + "x" + std::to_string(info.param.outH);
     });
 
+struct ViewCase {
+  int outW, outH;
+  bool aspect;
+  Scaling scaling;
+  ViewRect want;
+};
+
+void PrintTo(const ViewCase& c, std::ostream* os) {
+  *os << c.outW << "x" << c.outH << (c.aspect ? " 4:3 " : " square ")
+      << (c.scaling == Scaling::kWhole ? "whole" : "smooth");
+}
+
+class ViewRectTable : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(ViewRectTable, PlacesThePicture) {
+  const ViewCase& c = GetParam();
+  const ViewRect r = ViewRectFor(c.outW, c.outH, c.aspect, c.scaling);
+  EXPECT_EQ(r.x, c.want.x);
+  EXPECT_EQ(r.y, c.want.y);
+  EXPECT_EQ(r.w, c.want.w);
+  EXPECT_EQ(r.h, c.want.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ViewRectTable,
+    ::testing::Values(
+        ViewCase{1000, 600, true, Scaling::kSmooth, {100, 0, 800, 600}},   // the letterbox
+        ViewCase{1000, 600, false, Scaling::kSmooth, {0, 0, 1000, 600}},   // fills, any shape
+        ViewCase{1000, 800, true, Scaling::kWhole, {20, 40, 960, 720}},    // 3 x 320x240
+        ViewCase{1000, 800, false, Scaling::kWhole, {20, 100, 960, 600}},  // 3 x 320x200
+        ViewCase{1920, 1080, true, Scaling::kWhole, {320, 60, 1280, 960}},
+        ViewCase{1920, 1080, false, Scaling::kWhole, {160, 40, 1600, 1000}},
+        ViewCase{639, 479, true, Scaling::kWhole, {159, 119, 320, 240}},  // rounded down
+        ViewCase{300, 300, true, Scaling::kWhole, {0, 37, 300, 225}},     // too small: smooth
+        ViewCase{0, 0, true, Scaling::kWhole, {0, 0, 0, 0}}));
+
+TEST(NearestAxis, EachSourcePixelWholeAndInOrder) {
+  for (const auto& [src, out] : {std::pair{320, 960}, std::pair{200, 720}, std::pair{200, 600}}) {
+    const std::vector<AxisTap> taps = NearestAxis(src, out);
+    ASSERT_EQ(taps.size(), static_cast<size_t>(out));
+    std::vector<int> count(src, 0);
+    for (size_t o = 0; o < taps.size(); ++o) {
+      EXPECT_EQ(taps[o].w, 0);
+      EXPECT_EQ(taps[o].b, taps[o].a);
+      if (o > 0) {
+        EXPECT_LE(taps[o].a - taps[o - 1].a, 1);
+      }
+      ++count[taps[o].a];
+    }
+    for (int c : count) {
+      EXPECT_GE(c, out / src);
+      EXPECT_LE(c, (out + src - 1) / src);
+    }
+  }
+}
+
 struct AxisCase {
   int src, out;
   int maxBlendsPerEdge;  // output pixels that mix two neighbouring source pixels

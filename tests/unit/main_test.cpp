@@ -230,6 +230,66 @@ TEST_F(Program, StartUpAndShutDownTexts) {
   }
 }
 
+// The day look: the world by day (no stars; the sky drawn with colours 78 to 98, which become a
+// day sky); every other colour as the file has it, and the night untouched without it.
+TEST_F(Program, DaylightDrawsTheDayUnderADaySky) {
+  for (bool day : {false, true}) {
+    SCOPED_TRACE(day ? "day" : "night");
+    HeadlessPlatform p;
+    p.QueueInput("");
+    Game g(p);
+    g.daylight = day;
+    EscAt esc(p, 0);
+    std::array<uint8_t, 768> shown{};
+    struct Grab : FrameObserver {
+      std::array<uint8_t, 768>* palette;
+      tScenario* look;
+      void FrameStart(Game&, uint32_t) override {}
+      void FrameShown(Game& game, uint32_t) override {
+        *palette = game.plat.Palette();
+        *look = game.Screen.Scenario;
+      }
+    };
+    tScenario look = tScenario::Snow;
+    // Esc at frame 0, then the palette as the first frame shows it.
+    struct Both : FrameObserver {
+      EscAt* esc;
+      Grab* grab;
+      void FrameStart(Game& game, uint32_t f) override { esc->FrameStart(game, f); }
+      void FrameShown(Game& game, uint32_t f) override { grab->FrameShown(game, f); }
+    };
+    Grab grab;
+    grab.palette = &shown;
+    grab.look = &look;
+    Both both;
+    both.esc = &esc;
+    both.grab = &grab;
+    g.observer = &both;
+    ASSERT_EQ(RunGame(g), 0) << p.ErrorOutput();
+    EXPECT_EQ(look, day ? tScenario::Day : tScenario::Night);
+    const std::vector<uint8_t> file = testdata::PaletteBytes(768);
+    for (int i = 0; i < 256; ++i) {
+      const bool sky = day && i >= kDaySkyFirst && i <= kDaySkyLast;
+      for (int k = 0; k < 3; ++k) {
+        const uint8_t want = file[static_cast<size_t>(i * 3 + k)];
+        if (sky) continue;
+        ASSERT_EQ(shown[static_cast<size_t>(i * 3 + k)], want) << "colour " << i;
+      }
+    }
+    if (day) {
+      // Blue, paler towards the horizon (the lower numbers).
+      for (int i = kDaySkyFirst; i <= kDaySkyLast; ++i) {
+        const uint8_t* c = &shown[static_cast<size_t>(i * 3)];
+        EXPECT_GT(c[2], c[0]) << "colour " << i;
+        EXPECT_GE(c[2], c[1]) << "colour " << i;
+        if (i > kDaySkyFirst) {
+          EXPECT_LT(c[0], shown[static_cast<size_t>((i - 1) * 3)]) << "colour " << i;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Program, EscFinishesItsFrameAndItsWait) {
   HeadlessPlatform p;
   Game g(p);

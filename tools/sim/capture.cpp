@@ -17,17 +17,6 @@ std::vector<uint8_t> CaptureWorld(const Game& g) {
   return world;
 }
 
-std::vector<uint8_t> ScreenToRgb(const uint8_t* screen, const std::array<uint8_t, 768>& palette) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(kShotWidth) * kShotHeight * 3);
-  for (size_t i = 0; i < static_cast<size_t>(kShotWidth) * kShotHeight; ++i) {
-    const size_t c = screen[i] * 3u;
-    rgb[3 * i + 0] = ScaleComponent(palette[c + 0]);
-    rgb[3 * i + 1] = ScaleComponent(palette[c + 1]);
-    rgb[3 * i + 2] = ScaleComponent(palette[c + 2]);
-  }
-  return rgb;
-}
-
 std::string SystemReason(int e) { return e != 0 ? std::strerror(e) : "input/output error"; }
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {

@@ -7,21 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "screen_rgb.h"
+
 namespace qav {
 struct Game;
 }
 
 namespace qav::sim {
 
-constexpr int kShotWidth = 320;
-constexpr int kShotHeight = 200;
+constexpr int kShotWidth = kScreenWidth;
+constexpr int kShotHeight = kScreenHeight;
 constexpr size_t kWorldDumpSize = 200u * 2599u;
 
 // The 200 world rows, top row first; a row that is not allocated reads as zeros.
 std::vector<uint8_t> CaptureWorld(const Game& g);
 
-// The first 64000 bytes of `screen` through `palette` (6-bit components) as RGB triples.
-std::vector<uint8_t> ScreenToRgb(const uint8_t* screen, const std::array<uint8_t, 768>& palette);
+// Screenshots look the same from the runner and from the game program.
+using qav::ScreenToRgb;
 
 // The system's words for error number `e` (from errno), for messages that give the reason.
 std::string SystemReason(int e);

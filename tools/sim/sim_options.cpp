@@ -32,8 +32,8 @@ std::string PngFileName(const std::string& name) {
 }  // namespace
 
 SimOptions ParseOptions(const std::vector<std::string>& args) {
-  static const char* const names[] = {"--data",  "--seed",       "--frames",    "--keys",
-                                      "--trace", "--dump-world", "--screenshot"};
+  static const char* const names[] = {"--data",  "--seed",       "--frames",     "--keys",
+                                      "--trace", "--dump-world", "--screenshot", "--replay"};
   constexpr int kNames = sizeof names / sizeof names[0];
   SimOptions o;
   bool seen[kNames] = {};
@@ -41,6 +41,10 @@ SimOptions ParseOptions(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       o.help = true;
+      continue;
+    }
+    if (a == "--day") {
+      o.day = true;
       continue;
     }
     int which = -1;
@@ -63,15 +67,35 @@ SimOptions ParseOptions(const std::vector<std::string>& args) {
       case 3: o.keysFile = v; break;
       case 4: o.traceFile = v; break;
       case 5: o.dumpFile = v; break;
-      default: o.screenshotFile = PngFileName(v); break;
+      case 6: o.screenshotFile = PngFileName(v); break;
+      default: o.replayFile = v; break;
     }
+  }
+  if (!o.replayFile.empty()) {
+    // The recording holds the game's arguments, its keys and where it ends.
+    if (o.seed)
+      throw UsageError(
+          "--replay cannot be combined with --seed (the recording holds "
+          "the game's arguments)");
+    if (!o.keysFile.empty())
+      throw UsageError(
+          "--replay cannot be combined with --keys (the "
+          "recording holds the keys)");
+    if (o.frames)
+      throw UsageError(
+          "--replay cannot be combined with --frames (the recording "
+          "says where the game ends)");
+    if (o.day)
+      throw UsageError("--replay cannot be combined with --day (the recording says the look)");
   }
   return o;
 }
 
 const char* UsageText() {
   return "Usage: qav9j-sim [--data DIR] [--seed TEXT] [--frames N] [--keys FILE] [--trace FILE]\n"
-         "                 [--dump-world FILE] [--screenshot FILE.png]\n"
+         "                 [--dump-world FILE] [--screenshot FILE.png] [--day]\n"
+         "       qav9j-sim [--data DIR] --replay FILE [--trace FILE] [--dump-world FILE]\n"
+         "                 [--screenshot FILE.png]\n"
          "Runs the game without a window on a virtual clock (30 ms per frame).\n"
          "  --data DIR          folder with the data files (default: the current folder)\n"
          "  --seed TEXT         the game's command-line argument (\"-1\" gives seed 1234);\n"
@@ -85,9 +109,24 @@ const char* UsageText() {
          "  --dump-world FILE   the 200 world rows of 2599 bytes after the last frame\n"
          "  --screenshot FILE   the screen after the last frame as a 320x200 PNG; the name\n"
          "                      must end in .png\n"
+         "  --day               the day look: the world by day under a day sky (colours 78\n"
+         "                      to 98 of the palette replaced in memory)\n"
+         "  --replay FILE       plays back a recorded game: its arguments, its time of day, and\n"
+         "                      every wait with the timer ticks and key bytes delivered in it;\n"
+         "                      then checks the frames played and the state digest at the end.\n"
+         "                      Not with --seed, --keys, --frames or --day\n"
          "Without --frames the keys must contain Esc (byte 1), or the run would never end.\n"
-         "Exit code: the game's; 64 bad command line, 65 bad key file, 66 data folder\n"
-         "not found, 74 an output file could not be written.\n";
+         "A recording is text, one item a line:\n"
+         "  QAV9J recording 1                 the format and its version\n"
+         "  args \"-1\" \"a \\\"b\\\"\"              the game's arguments, quoted: \\\" \\\\ "
+         "\\xHH\n"
+         "  time 12 34 56 78                  the time of day the game read\n"
+         "  look day                          only when the game was played by day\n"
+         "  w 30 1 48 c8                      a wait: milliseconds, ticks, key bytes in hex\n"
+         "  end 218 0123456789abcdef          frames played, the last one's state digest\n"
+         "Exit code: the game's; 64 bad command line, 65 bad key file or recording, 66 data\n"
+         "folder not found, 70 the replay differs from its recording, 74 an output file\n"
+         "could not be written.\n";
 }
 
 }  // namespace qav::sim

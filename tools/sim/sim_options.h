@@ -14,7 +14,9 @@ struct SimOptions {
   std::optional<std::string> seed;                            // the game's single argument
   std::optional<uint32_t> frames;                             // stop after this many frames
   std::string keysFile, traceFile, dumpFile, screenshotFile;  // empty: not wanted
+  std::string replayFile;  // a recording to play back instead of the seed and the keys
   bool help = false;
+  bool day = false;  // the day look
 };
 
 // A command line the runner cannot act on; the message says why.

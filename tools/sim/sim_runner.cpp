@@ -9,6 +9,7 @@
 
 #include "capture.h"
 #include "png_writer.h"
+#include "replay.h"
 #include "trace.h"
 
 namespace qav::sim {
@@ -44,8 +45,11 @@ void SimObserver::FrameShown(Game& g, uint32_t frame) {
     if (wasGood && !*trace_) traceErrno_ = errno;
   }
   if (frames_ && frame + 1 >= *frames_) g.AbortFlag = true;
-  if (!g.AbortFlag) return;
   // The loop ends after this frame's wait, which changes neither the world nor the screen.
+  if (g.AbortFlag) Capture(g);
+}
+
+void SimObserver::Capture(const Game& g) {
   world_ = CaptureWorld(g);
   const uint8_t* screen = g.plat.ScreenMemory();
   screen_.assign(screen, screen + PAGESIZE);
@@ -83,6 +87,15 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     return result;
   };
 
+  const bool replay = !options.replayFile.empty();
+  Recording recording;
+  if (replay) {
+    try {
+      recording = LoadRecording(options.replayFile);
+    } catch (const RecordingError& e) {
+      return fail(kExitKeyFile, e.what());
+    }
+  }
   std::vector<KeyEvent> events;
   if (!options.keysFile.empty()) {
     try {
@@ -93,7 +106,7 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   }
   bool hasEsc = false;
   for (const KeyEvent& e : events) hasEsc |= e.byte == 1;
-  if (!options.frames && !hasEsc) {
+  if (!replay && !options.frames && !hasEsc) {
     return fail(kExitUsage,
                 "the run would never end: give --frames N or an Esc (byte 1) in the key file");
   }
@@ -122,19 +135,40 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
                                  "\": " + std::strerror(errno));
   }
 
-  auto plat = std::make_unique<SimPlatform>(traceToOut ? err : out, err);
-  if (options.seed) plat->SetArgs({*options.seed});
+  std::ostream& console = traceToOut ? err : out;
+  std::unique_ptr<SimPlatform> plat;
+  std::unique_ptr<SimObserver> observer;
+  if (replay) {
+    auto replayPlat = std::make_unique<ReplayPlatform>(recording, console, err);
+    observer = std::make_unique<ReplayObserver>(*replayPlat, recording.frames, trace, traceToOut);
+    plat = std::move(replayPlat);
+  } else {
+    plat = std::make_unique<SimPlatform>(console, err);
+    if (options.seed) plat->SetArgs({*options.seed});
+    observer =
+        std::make_unique<SimObserver>(*plat, std::move(events), options.frames, trace, traceToOut);
+  }
   plat->QueueInput("");  // Enter at the start-up prompt
   auto game = std::make_unique<Game>(*plat);
-  SimObserver observer(*plat, std::move(events), options.frames, trace, traceToOut);
-  game->observer = &observer;
+  game->observer = observer.get();
+  game->daylight = replay ? recording.daylight : options.day;
 
   result.exitCode = RunGame(*game);
   result.framesRun = game->FrameCount;
-  result.captured = observer.Captured();
-  result.world = observer.World();
-  result.screen = observer.Screen();
-  result.palette = observer.Palette();
+  result.captured = observer->Captured();
+  result.world = observer->World();
+  result.screen = observer->Screen();
+  result.palette = observer->Palette();
+  if (replay) {
+    const std::string verdict = ReplayVerdict(recording, static_cast<const ReplayPlatform&>(*plat),
+                                              static_cast<const ReplayObserver&>(*observer),
+                                              result.framesRun, result.exitCode);
+    if (!verdict.empty()) {
+      err << "qav9j-sim: " << verdict << "\n";
+      // The game's own failures keep their codes.
+      if (result.exitCode == 0) result.exitCode = kExitReplay;
+    }
+  }
 
   auto outputFailed = [&](const std::string& message) {
     err << "qav9j-sim: " << message << "\n";
@@ -147,7 +181,7 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     } else {
       traceFile.close();
     }
-    const int reason = observer.TraceErrno() != 0 ? observer.TraceErrno() : errno;
+    const int reason = observer->TraceErrno() != 0 ? observer->TraceErrno() : errno;
     if (!*trace) outputFailed("cannot write " + traceName + ": " + SystemReason(reason));
   }
   if ((!dumpPath.empty() || !shotPath.empty()) && !result.captured) {

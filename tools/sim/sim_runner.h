@@ -19,8 +19,9 @@ namespace qav::sim {
 
 // Exit codes of the runner's own failures (the game's codes pass through unchanged).
 constexpr int kExitUsage = 64;
-constexpr int kExitKeyFile = 65;
+constexpr int kExitKeyFile = 65;  // also a recording that cannot be read
 constexpr int kExitNoData = 66;
+constexpr int kExitReplay = 70;  // the game did not play its recording back exactly
 constexpr int kExitOutput = 74;
 
 // The headless platform with console output forwarded as it happens and the real time of day.
@@ -36,9 +37,9 @@ class SimPlatform : public HeadlessPlatform {
   std::ostream& err_;
 };
 
-// Feeds the key events and writes the trace; keeps the last frame. With `flushEachLine` every
-// trace line is flushed as it is written (standard output: read while the run goes on, and a
-// failure seen where it happens).
+// Feeds the key events and writes the trace; keeps the last frame (the one shown with AbortFlag
+// set). With `flushEachLine` every trace line is flushed as it is written (standard output: read
+// while the run goes on, and a failure seen where it happens).
 class SimObserver : public FrameObserver {
  public:
   SimObserver(HeadlessPlatform& plat, std::vector<KeyEvent> events, std::optional<uint32_t> frames,
@@ -57,6 +58,10 @@ class SimObserver : public FrameObserver {
   const std::vector<uint8_t>& World() const { return world_; }
   const std::vector<uint8_t>& Screen() const { return screen_; }
   const std::array<uint8_t, 768>& Palette() const { return palette_; }
+
+ protected:
+  // Keeps the world, the screen and the palette as they are now.
+  void Capture(const Game& g);
 
  private:
   HeadlessPlatform& plat_;

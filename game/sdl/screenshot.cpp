@@ -1,0 +1,169 @@
+#include "screenshot.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "png_writer.h"
+#include "screen_rgb.h"
+
+namespace qav {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Absolute(const char* dir) { return dir != nullptr && fs::path(dir).is_absolute(); }
+
+size_t SkipBlanks(const std::string& s, size_t i) {
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return i;
+}
+
+// The folder of a line XDG_PICTURES_DIR="$HOME/..." or XDG_PICTURES_DIR="/..." of
+// user-dirs.dirs, backslashes quoting the next character as the shell would; none for any other
+// line.
+std::optional<fs::path> PicturesLine(const std::string& line, const fs::path& home) {
+  static const std::string kKey = "XDG_PICTURES_DIR";
+  static const std::string kHome = "$HOME";
+  size_t i = SkipBlanks(line, 0);
+  if (line.compare(i, kKey.size(), kKey) != 0) return std::nullopt;
+  i = SkipBlanks(line, i + kKey.size());
+  if (i >= line.size() || line[i] != '=') return std::nullopt;
+  i = SkipBlanks(line, i + 1);
+  if (i >= line.size() || line[i] != '"') return std::nullopt;
+  ++i;
+  std::string dir;
+  if (line.compare(i, kHome.size(), kHome) == 0 && i + kHome.size() < line.size() &&
+      (line[i + kHome.size()] == '/' || line[i + kHome.size()] == '"')) {
+    dir = home.string();
+    i += kHome.size();
+  } else if (i >= line.size() || line[i] != '/') {
+    return std::nullopt;  // the file allows no other start
+  }
+  for (;; ++i) {
+    if (i >= line.size()) return std::nullopt;  // no closing quote
+    if (line[i] == '"') break;
+    if (line[i] == '\\' && i + 1 < line.size()) ++i;
+    dir += line[i];
+  }
+  return fs::path(dir);
+}
+
+// Gives `temp` the name `name` unless something already has it: EEXIST then, 0 when done, or
+// the reason it cannot.
+int PlaceWithoutReplacing(const fs::path& temp, const fs::path& name) {
+  if (::link(temp.c_str(), name.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return 0;
+  }
+  if (errno == EEXIST) return EEXIST;
+  // Some file systems have no hard links; a rename after a look is the best they allow.
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(name, ec))) return EEXIST;
+  if (::rename(temp.c_str(), name.c_str()) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
+fs::path PicturesFolder(const char* xdgConfigHome, const char* home,
+                        const char* xdgPicturesDirEnv) {
+  if (!Absolute(home)) return {};
+  const fs::path homeDir = home;
+  if (Absolute(xdgPicturesDirEnv)) return fs::path(xdgPicturesDirEnv) / "QAV9J";
+  const fs::path config = Absolute(xdgConfigHome) ? fs::path(xdgConfigHome) : homeDir / ".config";
+  std::optional<fs::path> pictures;
+  std::ifstream in(config / "user-dirs.dirs");
+  // The last such line counts, as when the shell reads the file.
+  for (std::string line; std::getline(in, line);) {
+    if (auto dir = PicturesLine(line, homeDir)) pictures = std::move(dir);
+  }
+  return pictures.value_or(homeDir / "Pictures") / "QAV9J";
+}
+
+std::string ScreenshotName(int year, int month, int day, int hour, int min, int sec, int n) {
+  char name[96];
+  if (n > 0) {
+    std::snprintf(name, sizeof name, "qav9j-%04d%02d%02d-%02d%02d%02d-%d.png", year, month, day,
+                  hour, min, sec, n);
+  } else {
+    std::snprintf(name, sizeof name, "qav9j-%04d%02d%02d-%02d%02d%02d.png", year, month, day, hour,
+                  min, sec);
+  }
+  return name;
+}
+
+bool SaveScreenshot(const fs::path& folder, const uint8_t* screen,
+                    const std::array<uint8_t, 768>& palette, fs::path& written,
+                    std::string& error) {
+  const std::time_t now = std::time(nullptr);
+  std::tm when{};
+  if (localtime_r(&now, &when) == nullptr) {
+    error = "cannot write a screenshot in " + folder.string() + ": the time of day is unknown";
+    return false;
+  }
+  return SaveScreenshot(folder, screen, palette, when, written, error);
+}
+
+bool SaveScreenshot(const fs::path& folder, const uint8_t* screen,
+                    const std::array<uint8_t, 768>& palette, const std::tm& when, fs::path& written,
+                    std::string& error) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    error = "cannot make the folder " + folder.string() + " for screenshots: " + ec.message();
+    return false;
+  }
+  // The picture is written under a hidden name of its own, then given its real name whole.
+  constexpr int kTempTries = 100;
+  fs::path temp;
+  int fd = -1;
+  for (int k = 0; k < kTempTries && fd < 0; ++k) {
+    temp = folder / (".qav9j-shot-" + std::to_string(::getpid()) + "-" + std::to_string(k));
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    error = "cannot write a screenshot in " + folder.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  auto fail = [&](const std::string& what) {
+    error = what;
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  };
+  if (!WritePng(temp.string(), ScreenToRgb(screen, palette), kScreenWidth, kScreenHeight, error)) {
+    return fail(error);
+  }
+  // On the disk before it has its name, so a crash cannot leave a name with half a picture.
+  // (EINVAL: a file system that cannot sync has nothing to wait for.)
+  int reason = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  if (::close(fd) != 0 && reason == 0) reason = errno;
+  fd = -1;
+  if (reason != 0) return fail("cannot write " + temp.string() + ": " + std::strerror(reason));
+
+  constexpr int kNamesPerSecond = 1000;
+  const int year = when.tm_year + 1900, month = when.tm_mon + 1;
+  for (int n = 0; n < kNamesPerSecond; ++n) {
+    const fs::path name = folder / ScreenshotName(year, month, when.tm_mday, when.tm_hour,
+                                                  when.tm_min, when.tm_sec, n);
+    const int result = PlaceWithoutReplacing(temp, name);
+    if (result == EEXIST) continue;
+    if (result != 0) return fail("cannot write " + name.string() + ": " + std::strerror(result));
+    written = name;
+    return true;
+  }
+  return fail("cannot write a screenshot in " + folder.string() + ": " +
+              ScreenshotName(year, month, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec, 0) +
+              " and " + std::to_string(kNamesPerSecond - 1) + " numbered names are taken");
+}
+
+}  // namespace qav

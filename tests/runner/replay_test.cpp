@@ -1,0 +1,456 @@
+// Recording a game as the desktop does (ticks and keys only inside the waits, every wait
+// written as it ends) and playing it back with the runner, in this process and as a program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "main.h"
+#include "platform_headless.h"
+#include "recording.h"
+#include "runner_test_util.h"
+#include "scancodes.h"
+#include "sim_runner.h"
+#include "test_data.h"
+
+namespace qav::sim {
+namespace {
+
+using namespace testutil;
+namespace fs = std::filesystem;
+
+// Keys of the game, made and broken, and the grey keys' prefix; never Esc, A or Q.
+const std::vector<uint8_t> kPlayBytes = {
+    Make(Scan::Up),    Break(Scan::Up),    Make(Scan::Left),    Break(Scan::Left),
+    Make(Scan::Right), Break(Scan::Right), Make(Scan::Down),    Break(Scan::Down),
+    Make(Scan::Space), Break(Scan::Space), Make(Scan::C),       Break(Scan::C),
+    Make(Scan::B),     Break(Scan::B),     Make(Scan::Comma),   Break(Scan::Comma),
+    Make(Scan::Slash), Break(Scan::Slash), Make(Scan::Keypad5), Break(Scan::Keypad5),
+    Make(Scan::X),     Break(Scan::X),     Make(Scan::D),       Break(Scan::D),
+    kExtendedPrefix};
+// The gun and the bomb alone, which leave the course as it is.
+const std::vector<uint8_t> kWeaponBytes = {Make(Scan::C),      Break(Scan::C), Make(Scan::Space),
+                                           Break(Scan::Space), Make(Scan::B),  Break(Scan::B)};
+
+// Key bytes laid out by wait (from 1), delivered before the script's own.
+struct LaidOut {
+  size_t wait;
+  uint8_t byte;
+};
+
+struct RecordedGame {
+  const char* name;
+  std::vector<std::string> args;
+  TimeOfDay time;
+  uint32_t seed;  // of the script
+  const std::vector<uint8_t>* script;
+  std::vector<LaidOut> opening;
+  size_t escWait;   // Esc comes in this wait (from 1),
+  bool escInBeep;   // or in the first beep's wait from there on
+  bool flatGround;  // ground at row 150 everywhere rather than the rolling test landscape
+};
+void PrintTo(const RecordedGame& c, std::ostream* os) { *os << c.name; }
+
+// The desktop's side, headless: while the game's handlers are installed every wait delivers
+// key bytes (the opening's, then a seeded script's) and a number of ticks that varies as real
+// time does, and is written to the recording when it ends.
+class RecordingPlatform : public HeadlessPlatform {
+ public:
+  RecordingPlatform(RecordingWriter& writer, const RecordedGame& game)
+      : writer_(writer), game_(game), rng_(game.seed) {}
+
+  void Delay(uint32_t ms) override {
+    if (!KeyboardInstalled() || !TimerInstalled()) {
+      HeadlessPlatform::Delay(ms);
+      return;
+    }
+    // std::mt19937's numbers are the same everywhere; they are reduced here rather than through
+    // a distribution, whose results the standard leaves open.
+    RecordedWait w{ms, static_cast<uint32_t>(rng_() % (ms / 15 + 1)), {}};
+    const uint32_t roll = rng_() % 100;
+    const size_t count = roll < 20 ? 1 : roll < 25 ? 2 + rng_() % 3 : 0;
+    ++waits_;
+    for (const LaidOut& k : game_.opening) {
+      if (k.wait == waits_) w.keys.push_back(k.byte);
+    }
+    const std::vector<uint8_t>& script = *game_.script;
+    for (size_t k = 0; k < count; ++k) w.keys.push_back(script[rng_() % script.size()]);
+    // A game without a beep still ends.
+    const bool now = !game_.escInBeep || ms == 100 || waits_ >= game_.escWait + 3000;
+    if (!escSent_ && waits_ >= game_.escWait && now) {
+      w.keys.push_back(Make(Scan::Esc));
+      escSent_ = true;
+    }
+    for (uint8_t byte : w.keys) SendKey(byte);
+    DelayWithTicks(ms, w.ticks);
+    writer_.Wait(w);
+    frameOfWait.push_back(game ? game->FrameCount : 0);
+  }
+  TimeOfDay Now() override { return game_.time; }
+
+  const Game* game = nullptr;
+  std::vector<uint32_t> frameOfWait;  // the frame each wait came in
+
+ private:
+  RecordingWriter& writer_;
+  const RecordedGame& game_;
+  std::mt19937 rng_;
+  size_t waits_ = 0;
+  bool escSent_ = false;
+};
+
+// The digest of each frame shown; the last one ends the recording.
+class DigestKeeper : public FrameObserver {
+ public:
+  void FrameStart(Game&, uint32_t) override {}
+  void FrameShown(Game& g, uint32_t) override { last = StateDigest(g); }
+  uint64_t last = 0;
+};
+
+const RecordedGame kGames[] = {
+    {"FixedSeed", {"-1"}, {12, 34, 56, 78}, 1, &kPlayBytes, {}, 200, false, false},
+    // No argument: the seed comes from the recorded time, not the clock of the replay.
+    {"SeedFromTheClock", {}, {7, 5, 33, 21}, 2, &kPlayBytes, {}, 300, false, false},
+    {"OddArguments",
+     {"two words", "\"q\" \\ \xff", ""},
+     {23, 59, 59, 99},
+     3,
+     &kPlayBytes,
+     {},
+     250,
+     false,
+     false},
+    // Up held from the start over flat ground, and every building a petrol store: the aircraft
+    // rams one, or the gun or a bomb gets there first. Esc comes in that beep, inside the frame, so
+    // the last frame is shown with AbortFlag set.
+    {"EscInABeep",
+     {"-1"},
+     {0, 0, 0, 0},
+     4,
+     &kWeaponBytes,
+     {{1, kExtendedPrefix},
+      {1, Make(Scan::Up)},
+      {5, Make(Scan::A)},
+      {6, Break(Scan::A)},
+      {14, kExtendedPrefix},
+      {14, Break(Scan::Up)}},
+     1,
+     true,
+     true},
+};
+
+class Replay : public ::testing::Test {
+ protected:
+  void SetUp() override { testdata::WriteDataSet(scratch.path()); }
+
+  // Plays `c` as the desktop would, recording to "rec.txt" in the scratch folder (the current
+  // folder, which also holds the data).
+  Recording RecordGame(const RecordedGame& c) {
+    if (c.flatGround) {
+      testdata::WriteLandscape(scratch.path() / "nqav2.ln2",
+                               std::vector<testdata::LandColumn>(WORLDWIDTH, {150, 150}));
+    }
+    {
+      std::ofstream file(RecPath(), std::ios::binary);
+      RecordingWriter writer(file);
+      RecordingPlatform plat(writer, c);
+      plat.SetArgs(c.args);
+      plat.QueueInput("");
+      auto g = std::make_unique<Game>(plat);
+      plat.game = g.get();
+      DigestKeeper keeper;
+      g->observer = &keeper;
+      writer.Start(c.args, plat.Now());
+      EXPECT_EQ(RunGame(*g), 0) << plat.ErrorOutput();
+      writer.End(g->FrameCount, keeper.last);
+      frameOfWait = plat.frameOfWait;
+      EXPECT_TRUE(file.good());
+    }
+    return LoadRecording(RecPath());
+  }
+
+  std::string RecPath() const { return scratch / "rec.txt"; }
+
+  SimResult ReplayInProcess(SimOptions o = {}) {
+    o.dataDir = scratch.path().string();
+    o.replayFile = RecPath();
+    out.str("");
+    err.str("");
+    return RunSim(o, out, err);
+  }
+
+  ProgramRun ReplayProgram(const std::string& more = "") {
+    return RunIn(work.path().string(), "'" QAV_SIM_BINARY "' --data '" + scratch.path().string() +
+                                           "' --replay '" + RecPath() + "' " + more);
+  }
+
+  // Replaces field `field` (from 0) of the recording's line `index` (from 0).
+  void EditField(size_t index, size_t field, const std::string& value) {
+    std::vector<std::string> lines = ReadLines(RecPath());
+    ASSERT_LT(index, lines.size());
+    std::istringstream in(lines[index]);
+    std::vector<std::string> fields;
+    for (std::string f; in >> f;) fields.push_back(f);
+    ASSERT_LT(field, fields.size()) << lines[index];
+    fields[field] = value;
+    std::string line = fields[0];
+    for (size_t k = 1; k < fields.size(); ++k) line += " " + fields[k];
+    lines[index] = line;
+    WriteLines(lines);
+  }
+  void WriteLines(const std::vector<std::string>& lines) {
+    std::ofstream file(RecPath(), std::ios::binary | std::ios::trunc);
+    for (const std::string& l : lines) file << l << '\n';
+  }
+
+  testdata::ScratchFolder scratch;
+  testdata::TempFolder work;
+  std::ostringstream out, err;
+  std::vector<uint32_t> frameOfWait;
+};
+
+class ReplayRoundTrip : public Replay, public ::testing::WithParamInterface<RecordedGame> {};
+
+TEST_P(ReplayRoundTrip, PlaysBackExactlyInProcessAndAsAProgram) {
+  const Recording rec = RecordGame(GetParam());
+  ASSERT_GT(rec.frames, 15u);
+  ASSERT_EQ(rec.waits.size(), frameOfWait.size());
+  size_t keys = 0, beeps = 0;
+  uint64_t ticks = 0;
+  for (const RecordedWait& w : rec.waits) {
+    keys += w.keys.size();
+    beeps += w.ms == 100;
+    ticks += w.ticks;
+  }
+  EXPECT_GT(keys, 10u);
+
+  SimOptions o;
+  o.traceFile = work / "trace.jsonl";
+  o.screenshotFile = work / "shot.png";
+  o.dumpFile = work / "world.bin";
+  const SimResult r = ReplayInProcess(o);
+  ASSERT_EQ(r.exitCode, 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(r.framesRun, rec.frames);
+  EXPECT_TRUE(r.captured);
+  EXPECT_TRUE(fs::exists(work / "shot.png"));
+  EXPECT_EQ(fs::file_size(work / "world.bin"), 519800u);
+  const std::vector<std::string> trace = ReadLines(work / "trace.jsonl");
+  ASSERT_EQ(trace.size(), rec.frames);
+  // Exactly the recorded ticks: all but the last wait's came before the last frame was shown.
+  EXPECT_EQ(Field(trace.back(), "Counter"), static_cast<long long>(ticks - rec.waits.back().ticks));
+  // Every beep is a wait of 100 ms (the test landscape beeps none while it loads).
+  EXPECT_EQ(Field(trace.back(), "bops"), static_cast<long long>(beeps));
+  if (GetParam().escInBeep) {
+    ASSERT_GT(beeps, 0u);
+    // Esc came in a beep of the last frame, before it was shown; its own wait followed.
+    const RecordedWait& escWait = rec.waits[rec.waits.size() - 2];
+    EXPECT_EQ(escWait.ms, 100u);
+    EXPECT_EQ(escWait.keys.back(), Make(Scan::Esc));
+  }
+
+  const ProgramRun run = ReplayProgram("--trace t.jsonl");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadAll(work / "t.jsonl"), ReadAll(work / "trace.jsonl"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ReplayRoundTrip, ::testing::ValuesIn(kGames),
+                         [](const auto& info) { return info.param.name; });
+
+// The index (from 0) of the recording's line of wait `k` (from 0).
+size_t WaitLine(size_t k) { return k + 3; }
+
+TEST_F(Replay, AKeyByteEditedFailsAtTheLastFrame) {
+  const Recording rec = RecordGame(kGames[0]);
+  size_t k = rec.waits.size() / 2;
+  while (k < rec.waits.size() && rec.waits[k].keys.empty()) ++k;
+  ASSERT_LT(k, rec.waits.size());
+  // Q is held from then on: it does nothing in play, but the keyboard's state is the game's.
+  EditField(WaitLine(k), 3, "10");
+  ASSERT_EQ(LoadRecording(RecPath()).waits[k].keys[0], Make(Scan::Q));
+  const SimResult r = ReplayInProcess();
+  EXPECT_EQ(r.exitCode, kExitReplay);
+  const std::string head =
+      "qav9j-sim: replay: frame " + std::to_string(rec.frames - 1) + ", the last, ends in state ";
+  const std::string tail = " here but " + DigestHex(rec.digest) + " in the recording\n";
+  EXPECT_EQ(err.str().rfind(head, 0), 0u) << err.str();
+  ASSERT_GT(err.str().size(), tail.size());
+  EXPECT_EQ(err.str().substr(err.str().size() - tail.size()), tail) << err.str();
+  EXPECT_EQ(err.str().size(), head.size() + 16 + tail.size()) << err.str();
+
+  const ProgramRun run = ReplayProgram();
+  EXPECT_EQ(run.code, kExitReplay);
+  EXPECT_EQ(run.err, err.str());
+}
+
+TEST_F(Replay, ATickCountEditedFailsAtTheLastFrame) {
+  const Recording rec = RecordGame(kGames[1]);
+  // The wait before the last frame: that frame is played and shown one tick later.
+  const size_t k = rec.waits.size() - 2;
+  EditField(WaitLine(k), 2, std::to_string(rec.waits[k].ticks + 1));
+  ASSERT_EQ(LoadRecording(RecPath()).waits[k].ticks, rec.waits[k].ticks + 1);
+  const SimResult r = ReplayInProcess();
+  EXPECT_EQ(r.exitCode, kExitReplay);
+  EXPECT_NE(err.str().find("replay: frame " + std::to_string(rec.frames - 1) +
+                           ", the last, ends in state "),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find(" but " + DigestHex(rec.digest) + " in the recording\n"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(Occurrences(err.str(), "\n"), 1u) << err.str();
+}
+
+TEST_F(Replay, AWaitOfAnotherLengthStopsTheGameThere) {
+  const Recording rec = RecordGame(kGames[0]);
+  const size_t k = 40;
+  ASSERT_EQ(rec.waits[k].ms, 30u);
+  EditField(WaitLine(k), 1, "31");
+  SimOptions o;
+  o.screenshotFile = work / "shot.png";
+  const SimResult r = ReplayInProcess(o);
+  EXPECT_EQ(r.exitCode, kExitReplay);
+  EXPECT_EQ(r.framesRun, frameOfWait[k]);
+  EXPECT_EQ(err.str(),
+            "qav9j-sim: replay: wait 41 lasts 30 ms here but 31 ms in the recording (frame " +
+                std::to_string(frameOfWait[k]) +
+                ")\n"
+                "qav9j-sim: the run stopped before its last frame was shown; no world dump or "
+                "screenshot written\n");
+  EXPECT_FALSE(fs::exists(work / "shot.png"));
+}
+
+TEST_F(Replay, RecordingThatRunsOutBeforeTheGameEnds) {
+  const Recording rec = RecordGame(kGames[0]);
+  std::vector<std::string> lines = ReadLines(RecPath());
+  lines.erase(lines.end() - 2);  // the last frame's own wait, which brought Esc
+  WriteLines(lines);
+  const SimResult r = ReplayInProcess();
+  EXPECT_EQ(r.exitCode, kExitReplay);
+  const std::string last = std::to_string(rec.frames - 1);
+  const std::string state = std::to_string(rec.frames) + " frames, the last (" + last +
+                            ") in state " + DigestHex(rec.digest);
+  EXPECT_EQ(err.str(), "qav9j-sim: replay: the recording's " +
+                           std::to_string(rec.waits.size() - 1) + " waits ran out in frame " +
+                           last + " before the game ended; here " + state + "; in the recording " +
+                           state + "\n");
+}
+
+TEST_F(Replay, WaitsLeftOverAtTheEnd) {
+  const Recording rec = RecordGame(kGames[0]);
+  std::vector<std::string> lines = ReadLines(RecPath());
+  lines.insert(lines.end() - 1, "w 30 0");
+  WriteLines(lines);
+  EXPECT_EQ(ReplayInProcess().exitCode, kExitReplay);
+  EXPECT_EQ(err.str(), "qav9j-sim: replay: the game ended as recorded (" +
+                           std::to_string(rec.frames) + " frames, the last (" +
+                           std::to_string(rec.frames - 1) + ") in state " + DigestHex(rec.digest) +
+                           ") but 1 of the recording's waits were left over\n");
+}
+
+TEST_F(Replay, AnotherFrameCountAtTheEnd) {
+  const Recording rec = RecordGame(kGames[2]);
+  EditField(WaitLine(rec.waits.size()), 1, std::to_string(rec.frames + 1));
+  EXPECT_EQ(ReplayInProcess().exitCode, kExitReplay);
+  const std::string d = DigestHex(rec.digest);
+  const std::string n = std::to_string(rec.frames);
+  EXPECT_EQ(err.str(), "qav9j-sim: replay: the game ended after " + n + " frames, the last (" +
+                           std::to_string(rec.frames - 1) + ") in state " + d +
+                           "; in the recording after " + std::to_string(rec.frames + 1) +
+                           " frames, the last (" + n + ") in state " + d + "\n");
+}
+
+// The game's own failure keeps its code; the replay says where the game stopped.
+TEST_F(Replay, GameFailureKeepsItsCode) {
+  const Recording rec = RecordGame(kGames[0]);
+  testdata::WritePalette(scratch.path(), 767);  // cut short
+  EXPECT_EQ(ReplayInProcess().exitCode, 100);
+  EXPECT_NE(err.str().find("Runtime error 100"), std::string::npos) << err.str();
+  const std::string line =
+      "qav9j-sim: replay: the game stopped with exit code 100 before its first "
+      "frame was shown; in the recording it played " +
+      std::to_string(rec.frames) + " frames, the last (" + std::to_string(rec.frames - 1) +
+      ") in state " + DigestHex(rec.digest) + "\n";
+  ASSERT_GE(err.str().size(), line.size());
+  EXPECT_EQ(err.str().substr(err.str().size() - line.size()), line) << err.str();
+}
+
+TEST_F(Replay, DamagedRecordingIsABadInputWithItsLine) {
+  RecordGame(kGames[0]);
+  std::vector<std::string> lines = ReadLines(RecPath());
+  lines.pop_back();  // cut short: no end line
+  lines[10] = "w 30 1 4x";
+  WriteLines(lines);
+  const SimResult r = ReplayInProcess();
+  EXPECT_EQ(r.exitCode, kExitKeyFile);
+  EXPECT_EQ(err.str(),
+            "qav9j-sim: " + RecPath() + ":11: key byte 1 \"4x\" is not two hex digits\n");
+  EXPECT_EQ(out.str(), "");  // the game never started
+
+  lines[10] = "w 30 1";
+  WriteLines(lines);
+  const ProgramRun run = ReplayProgram();
+  EXPECT_EQ(run.code, kExitKeyFile);
+  EXPECT_EQ(run.err, "qav9j-sim: " + RecPath() + ":" + std::to_string(lines.size() + 1) +
+                         ": the file ends without its end line (cut short?)\n");
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(Replay, MissingRecording) {
+  fs::remove(RecPath());
+  EXPECT_EQ(ReplayInProcess().exitCode, kExitKeyFile);
+  EXPECT_EQ(err.str(), "qav9j-sim: " + RecPath() + ": cannot open the recording\n");
+}
+
+struct Refused {
+  const char* name;
+  std::vector<std::string> args;
+  const char* mentions;
+};
+void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
+
+class ReplayOptions : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(ReplayOptions, RefusedTogether) {
+  std::ostringstream out, err;
+  EXPECT_EQ(SimMain(GetParam().args, out, err), kExitUsage);
+  EXPECT_EQ(err.str().rfind(std::string("qav9j-sim: ") + GetParam().mentions, 0), 0u) << err.str();
+  EXPECT_EQ(out.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReplayOptions,
+    ::testing::Values(Refused{"Seed",
+                              {"--replay", "r", "--seed", "-1"},
+                              "--replay cannot be "
+                              "combined with --seed"},
+                      Refused{"Keys",
+                              {"--keys", "k", "--replay", "r"},
+                              "--replay cannot be "
+                              "combined with --keys"},
+                      Refused{"Frames",
+                              {"--replay", "r", "--frames", "3"},
+                              "--replay cannot be combined with --frames"},
+                      Refused{"Empty", {"--replay", ""}, "--replay needs a non-empty value"},
+                      Refused{"Twice", {"--replay", "a", "--replay", "b"}, "--replay given twice"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ReplayOptionsParse, WithTheOutputs) {
+  SimOptions o = ParseOptions({"--data", "d", "--replay", "r.txt", "--trace", "-", "--screenshot",
+                               "s.png", "--dump-world", "w"});
+  EXPECT_EQ(o.replayFile, "r.txt");
+  EXPECT_EQ(o.traceFile, "-");
+  EXPECT_FALSE(o.seed.has_value());
+  EXPECT_EQ(ParseOptions({}).replayFile, "");
+}
+
+}  // namespace
+}  // namespace qav::sim
