@@ -704,7 +704,7 @@ TEST_F(SdlPlatformTest, KeysAroundTheGameAndBoundKeys) {
   EXPECT_NE(std::string(SDL_GetWindowTitle(plat.Window())).find("sound off"), std::string::npos);
 }
 
-// Gamepad input as SDL reports it becomes the bound keys' bytes.
+// Gamepad input as SDL reports it becomes the bound keys' bytes; unplugging lets go of its keys.
 TEST_F(SdlPlatformTest, GamepadControlsActAsTheirKeys) {
   OpenAt(640, 480);
   RecordKeys();
@@ -729,11 +729,16 @@ TEST_F(SdlPlatformTest, GamepadControlsActAsTheirKeys) {
   button(SDL_CONTROLLER_BUTTON_A, false);
   axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
   axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  button(SDL_CONTROLLER_BUTTON_B, true);
+  SDL_Event gone{};  // unplugged with B held: B comes up
+  gone.type = SDL_CONTROLLERDEVICEREMOVED;
+  gone.cdevice.which = 7;
+  ASSERT_EQ(SDL_PushEvent(&gone), 1) << SDL_GetError();
   button(SDL_CONTROLLER_BUTTON_START, true);
   plat.Delay(1);
   const std::vector<uint8_t> want = {Make(Scan::Space), Break(Scan::Space), kExtendedPrefix,
                                      Make(Scan::Left),  kExtendedPrefix,    Break(Scan::Left),
-                                     Make(Scan::Esc)};
+                                     Make(Scan::B),     Break(Scan::B),     Make(Scan::Esc)};
   EXPECT_EQ(keys, want);
 }
 
