@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "png_read.h"
+
 namespace qav::sim::testutil {
+
+using qav::testdata::ReadPng;
 
 inline std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,19 +81,6 @@ inline std::string StringField(const std::string& line, const std::string& key) 
   if (at == std::string::npos) return "<missing>";
   at += key.size() + 4;
   return line.substr(at, line.find('"', at) - at);
-}
-
-// Reads a PNG back as 8-bit RGB.
-inline bool ReadPng(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
 }
 
 // Draws of the game's generator that lead from `seed` to `state`; -1 when none within `limit`.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "png_read.h"
 #include "screen_rgb.h"
 #include "test_data.h"
 
@@ -22,6 +23,7 @@ namespace qav {
 namespace {
 
 namespace fs = std::filesystem;
+using testdata::ReadPng;
 
 std::string ReadText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -163,19 +165,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{2024, 1, 2, 3, 4, 5, 12, "qav9j-20240102-030405-12.png"}));
 
 // --- Writing.
-
-// Reads a PNG back as 8-bit RGB.
-bool ReadPng(const fs::path& path, int& w, int& h, std::vector<uint8_t>& rgb) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-}
 
 class SaveScreenshotTest : public ::testing::Test {
  protected:
