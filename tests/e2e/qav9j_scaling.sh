@@ -26,8 +26,8 @@ check() {
         "$X" "$Y" "$WIDTH" "$HEIGHT" $view "$mode"
   }
   wait_for 10 shows || { shows || true; fail "the picture is not as it should be ($*)"; }
-  xdotool key --window "$win" Escape
-  wait_for_end "Esc ($*)"
+  kill -TERM "$app_pid"  # as Esc during play
+  wait_for_end "SIGTERM ($*)"
   [ "$rc" -eq 0 ] || fail "exit code $rc ($*)"
 }
 

@@ -59,7 +59,9 @@ shows_picture() {
 # The window opens black in the mode's own palette; the game's colours follow once it has loaded.
 sleep 0.5
 wait_for 10 shows_picture || fail "the window does not show the game's picture"
-xdotool key --window "$win" Escape
+# Keys go to the focused window (an event sent to a named window can meet a stale one of xdotool).
+xdotool windowfocus --sync "$win"
+xdotool key Escape
 expect_clean_end "Esc"
 
 # --- run 2: the window's close button (WM_DELETE_WINDOW, as a window manager sends it)
