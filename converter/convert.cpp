@@ -140,8 +140,8 @@ int32_t ScanRow(const uint32_t* row, int32_t* land, int32_t* water, size_t width
     const int32_t isWater = (b > r + 20) & (b > g + 20);
     const int32_t isLand = (isWater ^ 1) & (colour != 0);
     const int32_t l = land[x], w = water[x];
-    water[x] = (l == 0) & isWater & (w == 0) ? rowMod : w;
-    land[x] = (l == 0) & isLand ? rowMod : l;
+    water[x] = ((l == 0) & isWater & (w == 0)) ? rowMod : w;
+    land[x] = ((l == 0) & isLand) ? rowMod : l;
   }
   int32_t open = 0;
   for (size_t x = 0; x < width; ++x) open += land[x] == 0;
