@@ -1,5 +1,5 @@
 // Converting a 2599 x 200 landscape picture against decoding its bitmap file: the scan and
-// the write should cost no more than SDL's decoding that every conversion needs anyway.
+// the write should cost no more than the decoding that every conversion needs anyway.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -21,6 +21,7 @@ constexpr int kHeight = 200;
 class QuietReporter : public dromland2::Reporter {
  public:
   void Message(const std::string&) override {}
+  void Warning(const std::string&) override {}
   void ProgressMax(int32_t) override {}
   void ProgressPosition(int32_t) override {}
 };
@@ -70,7 +71,7 @@ Files& TheFiles() {
 
 const char* kPictures[] = {"hills.bmp", "sky.bmp"};
 
-// SDL_LoadBMP and the conversion to one pixel layout.
+// Our bitmap reader, into the one pixel layout the scan reads.
 void BM_Decode(benchmark::State& state) {
   const fs::path source = TheFiles().dir / kPictures[state.range(0)];
   state.SetLabel(kPictures[state.range(0)]);

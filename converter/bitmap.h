@@ -1,4 +1,5 @@
-// Windows bitmap files as pictures for the conversion, decoded by SDL2.
+// Windows bitmap files as pictures for the conversion, decoded here, and the choice between a
+// bitmap and a PNG.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,19 @@ namespace dromland2 {
 // 65535 columns by 1024 rows fit.
 constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
 
-// Loads a Windows bitmap file. Throws ConvertError naming the file and the reason when
-// the file cannot be read, is no bitmap, is cut short or is too large (more than
-// kMaxPictureSide on a side or kMaxPicturePixels in all).
+// Loads a Windows bitmap file: the core, OS/2 2.x, INFO and V2 to V5 headers; 1, 2, 4, 8, 16,
+// 24 and 32 bits per pixel; uncompressed, RLE8, RLE4 and bit fields, rows bottom-up or top-down.
+// A pixel's colour is its stored colour without alpha: a channel of fewer than 8 bits is
+// widened by repeating its bits, a wider one keeps its top 8 bits. Throws ConvertError naming
+// the file and the reason when the file cannot be read, is no bitmap, is of a kind not read
+// (an embedded JPEG or PNG), is damaged (cut short, a colour index beyond the colour table,
+// run-length codes past a row or the picture or without their end, bad bit masks) or is too
+// large (more than kMaxPictureSide on a side or kMaxPicturePixels in all); nothing of the
+// picture is allocated before its size is known to be within those limits.
 std::unique_ptr<Picture> LoadBitmap(const std::string& path);
+
+// Loads a picture file, a Windows bitmap or a PNG as its first bytes say. Throws ConvertError
+// naming the file and the reason when it cannot.
+std::unique_ptr<Picture> LoadPicture(const std::string& path);
 
 }  // namespace dromland2

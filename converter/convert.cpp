@@ -1,124 +1,14 @@
 #include "convert.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 
 #include "bitmap.h"
 #include "landscape_file.h"
+#include "output_file.h"
 
 namespace dromland2 {
 
 namespace {
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-[[noreturn]] void FailCreate(const std::string& path, int err) {
-  throw ConvertError("Cannot create " + Quoted(path) + ": " + std::strerror(err));
-}
-[[noreturn]] void FailWrite(const std::string& path, int err) {
-  throw ConvertError("Cannot write " + Quoted(path) + ": " + std::strerror(err));
-}
-
-// The destination while it is being written. A regular file is written under a unique
-// name in the same folder and renamed over the destination only when complete, so a
-// failed conversion never leaves half a landscape and never spoils the previous one.
-// Something that is not a regular file (a device, a pipe) is written in place.
-class LandFile {
- public:
-  explicit LandFile(const std::string& destination)
-      : destination_(destination), target_(destination) {
-    struct stat st;
-    const bool exists = stat(destination.c_str(), &st) == 0;
-    // Through a link, the file it points at is replaced, not the link.
-    struct stat lst;
-    if (exists && lstat(destination.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-      if (char* real = realpath(destination.c_str(), nullptr)) {
-        target_ = real;
-        std::free(real);
-      }
-    }
-    if (exists && S_ISDIR(st.st_mode)) FailCreate(destination, EISDIR);
-    int fd;
-    if (exists && !S_ISREG(st.st_mode)) {
-      fd = open(destination.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      if (fd < 0) FailCreate(destination, errno);
-    } else {
-      // A read-only landscape stays as it is, as if we had opened it for writing.
-      if (exists && access(destination.c_str(), W_OK) != 0) FailCreate(destination, errno);
-      std::string name = target_ + ".XXXXXX";
-      fd = mkostemp(&name[0], O_CLOEXEC);
-      if (fd < 0) FailCreate(destination, errno);
-      temp_ = name;
-      // mkstemp makes the file private; give it the mode a plain create (or the old file) has.
-      mode_t mode;
-      if (exists) {
-        mode = st.st_mode & 07777;
-      } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-      }
-      if (fchmod(fd, mode) != 0) {
-        const int err = errno;
-        close(fd);
-        Discard();
-        FailCreate(destination, err);
-      }
-    }
-    file_ = fdopen(fd, "wb");
-    if (!file_) {
-      const int err = errno;
-      close(fd);
-      Discard();
-      FailCreate(destination, err);
-    }
-  }
-
-  LandFile(const LandFile&) = delete;
-  LandFile& operator=(const LandFile&) = delete;
-
-  ~LandFile() {
-    if (file_) std::fclose(file_);
-    Discard();
-  }
-
-  void Write(const uint8_t* bytes, size_t count) {
-    if (std::fwrite(bytes, 1, count, file_) != count) FailWrite(destination_, errno);
-  }
-
-  // Flushes and closes the file and puts it in the destination's place.
-  void Commit() {
-    FILE* f = file_;
-    file_ = nullptr;
-    if (std::fflush(f) != 0) {
-      const int err = errno;
-      std::fclose(f);
-      FailWrite(destination_, err);
-    }
-    if (std::fclose(f) != 0) FailWrite(destination_, errno);
-    if (!temp_.empty()) {
-      if (std::rename(temp_.c_str(), target_.c_str()) != 0) FailWrite(destination_, errno);
-      temp_.clear();
-    }
-  }
-
- private:
-  void Discard() {
-    if (!temp_.empty()) unlink(temp_.c_str());
-    temp_.clear();
-  }
-
-  std::string destination_;  // as the user named it, for messages
-  std::string target_;       // the file that is replaced
-  std::string temp_;         // the unique name while the file is unfinished
-  FILE* file_ = nullptr;
-};
 
 // Where the processor has wider vectors, the row step is built for them as well and the
 // fitting one is chosen when the program starts.
@@ -150,58 +40,149 @@ int32_t ScanRow(const uint32_t* row, int32_t* land, int32_t* water, size_t width
 
 }  // namespace
 
-std::vector<ColumnRows> ScanPicture(const Picture& picture) {
-  const size_t width = static_cast<size_t>(picture.Width());
+namespace {
+
+// Scans columns [x0, x1) into found[x0..x1). All columns of the range advance together, row by
+// row, so the picture is read in memory order; a column whose land row is recorded no longer
+// changes.
+void ScanColumns(const Picture& picture, int32_t x0, int32_t x1, std::vector<ColumnRows>& found) {
+  const size_t width = static_cast<size_t>(x1 - x0);
   const int32_t height = picture.Height();
-  // All columns advance together, row by row, so the picture is read in memory order; a
-  // column whose land row is recorded no longer changes.
   std::vector<int32_t> land(width, 0), water(width, 0);
   int32_t open = 1;
   for (int32_t y = 0; y < height && open > 0; ++y) {
     // Rows are kept modulo 256, so a find in row 0 (or 256...) reads as nothing found.
-    open = ScanRow(picture.Row(y), land.data(), water.data(), width, y & 0xFF);
+    open = ScanRow(picture.Row(y) + x0, land.data(), water.data(), width, y & 0xFF);
   }
-  std::vector<ColumnRows> found(width);
   for (size_t x = 0; x < width; ++x) {
-    found[x].LandRow = static_cast<uint8_t>(land[x]);
-    found[x].WaterRow = static_cast<uint8_t>(water[x] == 0 ? land[x] : water[x]);
+    ColumnRows& rows = found[static_cast<size_t>(x0) + x];
+    rows.LandRow = static_cast<uint8_t>(land[x]);
+    rows.WaterRow = static_cast<uint8_t>(water[x] == 0 ? land[x] : water[x]);
   }
+}
+
+// Columns scanned between two moves of the progress bar: small enough that a wide picture
+// shows its progress, large enough that a row is still read in long runs.
+constexpr int32_t kColumnsPerStep = 512;
+
+std::string Str(int64_t n) { return std::to_string(n); }
+
+// The game takes the low 16 bits of the width as a signed count and reads at most the world's
+// width of columns; a count of 32768 or more reads as negative, and then no column is read.
+size_t ColumnsTheGameReads(int64_t width) {
+  const int16_t count = static_cast<int16_t>(static_cast<uint16_t>(width & 0xFFFF));
+  return count <= 0 ? 0 : static_cast<size_t>(std::min<int32_t>(count, kWorldWidth));
+}
+
+}  // namespace
+
+std::vector<ColumnRows> ScanPicture(const Picture& picture) {
+  std::vector<ColumnRows> found(static_cast<size_t>(picture.Width()));
+  ScanColumns(picture, 0, picture.Width(), found);
   return found;
 }
 
-void Convert(const Picture& picture, const std::string& destination, Reporter& reporter) {
+std::vector<std::string> SizeWarnings(int32_t width, int32_t height,
+                                      const std::vector<ColumnRows>& columns) {
+  std::vector<std::string> warnings;
+  const std::string wide =
+      "The picture is " + Str(width) + " columns wide, the world " + Str(kWorldWidth) + ": ";
+  if (width < kWorldWidth) {
+    warnings.push_back(wide + "the game makes columns " + Str(width) + " to " +
+                       Str(kWorldWidth - 1) + " flat ground on the bottom row.");
+  } else if (ColumnsTheGameReads(width) == 0) {
+    warnings.push_back(wide + "the game reads that many columns as a negative count and loads " +
+                       "none of them: the whole world is flat ground on the bottom row.");
+  } else if (width > kWorldWidth) {
+    warnings.push_back(wide + "the game reads columns 0 to " + Str(kWorldWidth - 1) +
+                       " and ignores columns " + Str(kWorldWidth) + " to " + Str(width - 1) + ".");
+  }
+  const std::string high =
+      "The picture is " + Str(height) + " rows high, the world " + Str(kWorldHeight) + ": ";
+  if (height < kWorldHeight) {
+    warnings.push_back(high + "the game's ground goes on below row " + Str(height - 1) +
+                       " down to row " + Str(kWorldHeight - 1) + ".");
+  } else if (height > kWorldHeight) {
+    int64_t below = 0;
+    int64_t first = -1;
+    const size_t read = ColumnsTheGameReads(static_cast<int64_t>(columns.size()));
+    for (size_t x = 0; x < read; ++x) {
+      if (columns[x].LandRow >= kWorldHeight) {
+        if (below++ == 0) first = static_cast<int64_t>(x);
+      }
+    }
+    std::string what =
+        high + "rows " + Str(kWorldHeight) + " to " + Str(height - 1) + " lie below the world";
+    if (below > 0) {
+      what += "; " + Str(below) + (below == 1 ? " column has its" : " columns have their") +
+              " land there (the first is column " + Str(first) +
+              "), for which the game beeps and shows no ground";
+    }
+    warnings.push_back(what + ".");
+  }
+  if (height > kRowsStored) {
+    warnings.push_back("The picture is " + Str(height) + " rows high: rows are stored modulo " +
+                       Str(kRowsStored) + ", so land or water found in row " + Str(kRowsStored) +
+                       " or below is stored " + Str(kRowsStored) + " rows higher (row " +
+                       Str(kRowsStored + 44) + " as row 44, row " + Str(kRowsStored) +
+                       " as nothing found).");
+  }
+  return warnings;
+}
+
+std::vector<WorldColumn> WorldAsLoaded(const std::vector<ColumnRows>& columns) {
+  std::vector<WorldColumn> world(kWorldWidth, WorldColumn{kWorldHeight - 1, kWorldHeight - 1});
+  const size_t read = ColumnsTheGameReads(static_cast<int64_t>(columns.size()));
+  for (size_t x = 0; x < read; ++x) world[x] = {columns[x].LandRow, columns[x].WaterRow};
+  return world;
+}
+
+Conversion Convert(const Picture& picture, const std::string& destination, Reporter& reporter) {
   const int32_t width = picture.Width();
   const int32_t height = picture.Height();
   if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
-    throw ConvertError("Cannot convert a picture of " + std::to_string(width) + " x " +
-                       std::to_string(height) + " pixels");
+    throw ConvertError("Cannot convert a picture of " + Str(width) + " x " + Str(height) +
+                       " pixels");
   }
 
   qav::tLandFileElement element;  // the reserved bytes stay 0
 
-  LandFile file(destination);
-  reporter.Message("Height: " + std::to_string(height) + " Width: " + std::to_string(width));
+  OutputFile file(destination);
+  reporter.Message("Height: " + Str(height) + " Width: " + Str(width));
 
   const qav::tLandFileHeader header = qav::MakeLandFileHeader(width, height);
   file.Write(header.Bytes.data(), header.Bytes.size());
 
-  const std::vector<ColumnRows> columns = ScanPicture(picture);
+  Conversion done;
+  done.width = width;
+  done.height = height;
+  done.columns.resize(static_cast<size_t>(width));
   reporter.ProgressMax(width);
-  for (int32_t x = 0; x < width; ++x) {
-    const ColumnRows& rows = columns[static_cast<size_t>(x)];
-    element.SetLandHeight(rows.LandRow);
-    element.SetWaterHeight(rows.WaterRow);
-    file.Write(element.Bytes.data(), element.Bytes.size());
-    reporter.ProgressPosition(x);
+  for (int32_t x0 = 0; x0 < width; x0 += kColumnsPerStep) {
+    const int32_t x1 = std::min(width, x0 + kColumnsPerStep);
+    ScanColumns(picture, x0, x1, done.columns);
+    for (int32_t x = x0; x < x1; ++x) {
+      const ColumnRows& rows = done.columns[static_cast<size_t>(x)];
+      element.SetLandHeight(rows.LandRow);
+      element.SetWaterHeight(rows.WaterRow);
+      file.Write(element.Bytes.data(), element.Bytes.size());
+      reporter.ProgressPosition(x);
+    }
   }
 
   file.Commit();
+  // Only a landscape that was written has something to warn about.
+  done.warnings = SizeWarnings(width, height, done.columns);
+  for (const std::string& warning : done.warnings) reporter.Warning(warning);
   reporter.Message("All done!");
+  return done;
 }
 
-void Button1Click(const std::string& source, const std::string& destination, Reporter& reporter) {
-  const std::unique_ptr<Picture> picture = LoadBitmap(source);
-  Convert(*picture, destination, reporter);
+Conversion Button1Click(const std::string& source, const std::string& destination,
+                        Reporter& reporter) {
+  RefuseSameFile(source, destination, "picture");
+  const std::unique_ptr<Picture> picture = LoadPicture(source);
+  return Convert(*picture, destination, reporter);
 }
 
 }  // namespace dromland2

@@ -47,6 +47,8 @@ class Reporter {
  public:
   virtual ~Reporter() = default;
   virtual void Message(const std::string& text) = 0;
+  // What the game will make of a picture that is not as the world is; the conversion goes on.
+  virtual void Warning(const std::string& text) = 0;
   virtual void ProgressMax(int32_t max) = 0;
   virtual void ProgressPosition(int32_t position) = 0;
 };
@@ -71,12 +73,48 @@ struct ColumnRows {
 // as water row. One entry per column, left to right.
 std::vector<ColumnRows> ScanPicture(const Picture& picture);
 
+// The world the game has, and the rows a landscape file can tell apart.
+constexpr int32_t kWorldWidth = 2599;
+constexpr int32_t kWorldHeight = 200;
+constexpr int32_t kRowsStored = 256;
+
+// The warnings for a picture of this size whose columns gave `columns`: what the game will
+// make of a picture that is not 2599 x 200. Empty for a picture of the world's size.
+std::vector<std::string> SizeWarnings(int32_t width, int32_t height,
+                                      const std::vector<ColumnRows>& columns);
+
+// What one conversion wrote: the picture's size and the column records.
+struct Conversion {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<ColumnRows> columns;
+  std::vector<std::string> warnings;
+};
+
 // Writes the landscape file of `picture` to `destination`. The file appears, replacing any
 // earlier one, only once it is complete; on an error the old file is left as it was.
-void Convert(const Picture& picture, const std::string& destination, Reporter& reporter);
+Conversion Convert(const Picture& picture, const std::string& destination, Reporter& reporter);
 
-// The Convert button: loads the bitmap file `source`, then converts it. A picture that
-// cannot be loaded leaves the destination untouched.
-void Button1Click(const std::string& source, const std::string& destination, Reporter& reporter);
+// A world column as the game will hold it after loading a landscape file: rows from `ground`
+// down are ground (200 or more: no ground in the world); rows from `water` down to the ground
+// are water when `water` is not 0 and lies above the ground.
+struct WorldColumn {
+  int32_t ground;
+  int32_t water;
+};
+
+// The game's 2599 world columns after loading these records: the first 2599 as written, and
+// the columns a narrower file does not describe flat ground on the bottom row, as the game
+// makes them.
+std::vector<WorldColumn> WorldAsLoaded(const std::vector<ColumnRows>& columns);
+
+// Whether the game has water in this column.
+inline bool HasWater(const WorldColumn& c) { return c.water != 0 && c.water < c.ground; }
+
+// The Convert button: loads the picture file `source` (a Windows bitmap or a PNG), then converts
+// it. A destination that is the source itself is refused, and a picture that cannot be loaded
+// leaves the destination untouched.
+Conversion Button1Click(const std::string& source, const std::string& destination,
+                        Reporter& reporter);
 
 }  // namespace dromland2

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "preview.h"
+
 class Fl_Box;
 class Fl_Button;
 class Fl_Input;
@@ -26,6 +28,7 @@ class TForm1 {
 
  private:
   class ProgressReporter;
+  class PathInput;
   static void OnButton1(Fl_Widget*, void* form);
   static void OnClose(Fl_Widget*, void* form);
   void SetBusy(bool busy);
@@ -37,6 +40,7 @@ class TForm1 {
   Fl_Box* Label1;
   Fl_Input* Edit2;
   Fl_Progress* ProgressBar1;
+  TPreview preview_;
   bool busy_ = false;
 };
 

@@ -1,57 +1,131 @@
-// dromland2: with no argument a window, with two a conversion on the command line.
+// dromland2: with no argument a window; on the command line a conversion, a folder of them,
+// or the way back from a landscape file to a picture.
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "batch.h"
 #include "convert.h"
+#include "export.h"
 #include "form1.h"
 
 namespace {
 
-// On the command line the messages are lines on stdout and the bar is not shown.
+// On the command line the messages are lines on stdout, the warnings lines on stderr, and the
+// bar is not shown.
 class ConsoleReporter : public dromland2::Reporter {
  public:
   void Message(const std::string& text) override { std::cout << text << std::endl; }
+  void Warning(const std::string& text) override {
+    std::cerr << "dromland2: warning: " << text << std::endl;
+  }
   void ProgressMax(int32_t) override {}
   void ProgressPosition(int32_t) override {}
 };
 
+// The game's data folder: beside an installed program in ../share/qav9j, else the folder this
+// build makes the data in.
+std::string DataFolder() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = exe.parent_path().parent_path() / "share" / "qav9j";
+    if (fs::is_directory(installed, ec)) return installed.string();
+  }
+  return QAV_DATA_DIR;
+}
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
 void Usage(std::ostream& out) {
-  out << "Usage: dromland2                       open the converter window\n"
-         "       dromland2 SOURCE.bmp DEST.ln2   convert without a window\n"
+  out << "Usage: dromland2                          open the converter window\n"
+         "       dromland2 PICTURE LAND.ln2         convert a picture into a landscape file\n"
+         "       dromland2 --batch FOLDER           convert every picture in a folder\n"
+         "       dromland2 --export LAND.ln2 PICTURE.bmp\n"
+         "                                          make an editable picture of a landscape\n"
          "\n"
-         "Converts a landscape picture (a Windows bitmap, one pixel per world column\n"
-         "and row: black sky, blue water, any other colour land) into a landscape file.\n"
+         "Converts a landscape picture (a Windows bitmap or a PNG, one pixel per world column\n"
+         "and row: black sky, blue water, any other colour land) into the game's landscape\n"
+         "file. The world is 2599 x 200; a picture of another size converts with a warning\n"
+         "that says what the game will make of it.\n"
+         "\n"
+         "Options:\n"
+         "  --batch FOLDER      convert every .bmp and .png in FOLDER to a .ln2 of the same\n"
+         "                      name beside it; one line per picture\n"
+         "  --export LAND PICTURE\n"
+         "                      write the landscape file LAND as a 24-bit bitmap PICTURE that\n"
+         "                      converts back to the same file, and name any columns that\n"
+         "                      cannot\n"
+         "  -h, --help          show this help and exit\n"
+         "  --version           show the version and exit\n"
+         "  --                  the arguments after it are file names\n"
+         "\n"
          "The window starts with the paths of nland2.bmp and nqav2.ln2 in\n"
-         "  " QAV_DATA_DIR
-         "\n"
+         "  "
+      << DataFolder()
+      << "\n"
          "On the command line the picture size and \"All done!\" are printed; an error\n"
          "is printed on stderr with exit code 1, wrong arguments give exit code 2.\n"
-         "The destination is replaced only by a complete file.\n";
+         "A destination is replaced only by a complete file, and never when it is the\n"
+         "source itself.\n"
+         "\n"
+         "In the window, Ctrl+O in a path field opens a file chooser for it; after a\n"
+         "conversion a second window shows the landscape as the game will see it.\n";
+}
+
+int UsageError(const std::string& why) {
+  std::cerr << "dromland2: " << why << "\n";
+  Usage(std::cerr);
+  return kExitUsage;
+}
+
+int ConvertOne(const std::string& source, const std::string& destination) {
+  try {
+    ConsoleReporter reporter;
+    dromland2::Button1Click(source, destination, reporter);
+  } catch (const std::exception& e) {
+    std::cerr << "dromland2: " << e.what() << std::endl;
+    return kExitFailed;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 1) {
-    return dromland2::RunForm1(std::string(QAV_DATA_DIR) + "/nland2.bmp",
-                               std::string(QAV_DATA_DIR) + "/nqav2.ln2");
+    const std::string data = DataFolder();
+    return dromland2::RunForm1(data + "/nland2.bmp", data + "/nqav2.ln2");
   }
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string first = args[0];
+  if (first == "--help" || first == "-h") {
+    if (args.size() != 1) return UsageError(first + " takes no arguments");
     Usage(std::cout);
     return 0;
   }
-  if (argc != 3) {
-    Usage(std::cerr);
-    return 2;
+  if (first == "--version") {
+    if (args.size() != 1) return UsageError(first + " takes no arguments");
+    std::cout << "dromland2 " QAV_VERSION "\n";
+    return 0;
   }
-  try {
-    ConsoleReporter reporter;
-    dromland2::Button1Click(argv[1], argv[2], reporter);
-  } catch (const std::exception& e) {
-    std::cerr << "dromland2: " << e.what() << std::endl;
-    return 1;
+  if (first == "--batch") {
+    if (args.size() != 2) return UsageError("--batch takes one folder");
+    return dromland2::RunBatch(args[1], std::cout, std::cerr);
   }
-  return 0;
+  if (first == "--export") {
+    if (args.size() != 3) return UsageError("--export takes a landscape file and a picture");
+    return dromland2::RunExport(args[1], args[2], std::cout, std::cerr);
+  }
+  if (first == "--")
+    args.erase(args.begin());
+  else if (first.size() > 1 && first[0] == '-')
+    return UsageError("unknown option " + first);
+  if (args.size() != 2) return UsageError("a conversion takes a picture and a landscape file");
+  return ConvertOne(args[0], args[1]);
 }

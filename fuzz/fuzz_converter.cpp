@@ -1,6 +1,7 @@
-// The converter's picture path on any bytes as the painted picture: the bitmap is decoded and
-// scanned into the landscape file's records, which are put together in memory (never in a
-// file). A picture that cannot be loaded is refused with the converter's own error.
+// The converter's picture path on any bytes as the painted picture: the picture, a Windows bitmap
+// or a PNG as its first bytes say, is decoded and scanned into the landscape file's records,
+// which are put together in memory (never in a file). A picture that cannot be loaded is refused
+// with the converter's own error.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,28 @@ ColumnRows ScanColumn(const Picture& picture, int32_t x) {
   return {land, water == 0 ? land : water};
 }
 
+// The size the file's own header gives, which a picture loaded from it must have: the PNG's
+// header chunk, or the bitmap's info header (16-bit sizes in the core header, a negative height
+// for rows stored top-down). False when the bytes are too short to tell.
+bool HeaderSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height) {
+  auto at = [&](size_t i) -> uint32_t { return i < size ? data[i] : 0; };
+  if (size >= 24 && at(0) == 0x89 && at(1) == 'P') {
+    width = at(16) << 24 | at(17) << 16 | at(18) << 8 | at(19);
+    height = at(20) << 24 | at(21) << 16 | at(22) << 8 | at(23);
+    return true;
+  }
+  if (size < 26) return false;
+  if ((at(14) | at(15) << 8 | at(16) << 16 | at(17) << 24) == 12) {
+    width = at(18) | at(19) << 8;
+    height = at(20) | at(21) << 8;
+    return true;
+  }
+  width = static_cast<int32_t>(at(18) | at(19) << 8 | at(20) << 16 | at(21) << 24);
+  height = static_cast<int32_t>(at(22) | at(23) << 8 | at(24) << 16 | at(25) << 24);
+  if (height < 0) height = -height;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::unique_ptr<Picture> picture;
   try {
-    picture = LoadBitmap(file);
+    picture = LoadPicture(file);
   } catch (const ConvertError&) {
   }
   if (picture) {
@@ -67,6 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int64_t{width} * height > kMaxPicturePixels) {
       qav::fuzz::Finding("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                          " pixels was loaded");
+    }
+
+    int64_t headerWidth = 0, headerHeight = 0;
+    if (!HeaderSize(data, size, headerWidth, headerHeight) || headerWidth != width ||
+        headerHeight != height) {
+      qav::fuzz::Finding("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels was loaded from a header of " + std::to_string(headerWidth) +
+                         " x " + std::to_string(headerHeight));
     }
 
     std::unique_ptr<Picture> top;
@@ -107,6 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       qav::fuzz::Finding("the landscape file's header does not give the picture's size");
     }
   }
-  if (qav::fuzz::LowestFreeDescriptor() != freeFd) qav::fuzz::Finding("the bitmap was left open");
+  if (qav::fuzz::LowestFreeDescriptor() != freeFd) qav::fuzz::Finding("the picture was left open");
   return 0;
 }

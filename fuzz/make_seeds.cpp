@@ -2,6 +2,8 @@
 // small, and a few at the edges of each format.
 //
 //   make_seeds FOLDER    writes FOLDER/<target>/seed-*, replacing earlier seeds of that name
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -136,14 +138,41 @@ int Scene(int x, int y, int height) {
 }
 
 struct BitmapForm {
-  int bits;              // 1, 4, 8, 16, 24 or 32
-  uint32_t compression;  // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields
-  uint32_t infoSize;     // 12 (core), 40, 108 or 124
+  int bits;              // 1, 2, 4, 8, 16, 24 or 32
+  uint32_t compression;  // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields, 6 with alpha
+  uint32_t infoSize;     // 12 (core), 16 and 64 (OS/2), 40, 52, 56, 108 or 124
   bool topDown;
+  bool wideFields = false;  // bit fields of 10 bits (32-bit) or of 4 bits with alpha (16-bit)
 };
 
 // Colours of a picture with a colour table: all six where its index has room for them.
-int Colours(const BitmapForm& f) { return f.bits == 1 ? 2 : 6; }
+int Colours(const BitmapForm& f) { return f.bits == 1 ? 2 : f.bits == 2 ? 4 : 6; }
+
+// The red, green, blue and alpha masks of 16- and 32-bit pixels.
+std::vector<uint32_t> Masks(const BitmapForm& f) {
+  const bool fields = f.compression == 3 || f.compression == 6;
+  if (f.bits == 16) {
+    if (f.wideFields) return {0x0F00, 0x00F0, 0x000F, 0xF000};
+    if (fields) return {0xF800, 0x07E0, 0x001F, 0};
+    return {0x7C00, 0x03E0, 0x001F, 0};
+  }
+  if (f.wideFields) return {0x3FF00000, 0x000FFC00, 0x000003FF, 0};
+  return {0x00FF0000, 0x0000FF00, 0x000000FF, f.compression == 6 ? 0xFF000000 : 0};
+}
+
+// A colour packed by the masks: each channel's top bits, alpha opaque.
+uint32_t Pack(const Rgb& c, const std::vector<uint32_t>& masks) {
+  const uint8_t channels[3] = {c.r, c.g, c.b};
+  uint32_t v = masks[3];
+  for (int i = 0; i < 3; ++i) {
+    const int bits = __builtin_popcount(masks[i]);
+    const int low = masks[i] ? __builtin_ctz(masks[i]) : 0;
+    const uint32_t top =
+        bits >= 8 ? uint32_t{channels[i]} << (bits - 8) : channels[i] >> (8 - bits);
+    v |= (top << low) & masks[i];
+  }
+  return v;
+}
 
 void PutLE(Bytes& v, size_t at, uint32_t x) {
   for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
@@ -174,6 +203,7 @@ Bytes PixelRows(const BitmapForm& f, int w, int h, const std::function<int(int, 
       const Rgb c = kColours[i];
       switch (f.bits) {
         case 1:
+        case 2:
         case 4:
         case 8:
           acc = acc << f.bits | static_cast<uint32_t>(i);
@@ -184,14 +214,9 @@ Bytes PixelRows(const BitmapForm& f, int w, int h, const std::function<int(int, 
             accBits = 0;
           }
           break;
-        case 16: {  // 5-6-5 with bit fields, else 5-5-5
-          const uint32_t v = f.compression == 3 ? (c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3
-                                                : (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3;
-          PutLE16(line, static_cast<int32_t>(v));
-          break;
-        }
+        case 16: PutLE16(line, static_cast<int32_t>(Pack(c, Masks(f)))); break;
         case 24: line.insert(line.end(), {c.b, c.g, c.r}); break;
-        default: line.insert(line.end(), {c.b, c.g, c.r, 0}); break;
+        default: PutLE32(line, Pack(c, Masks(f))); break;
       }
     }
     if (accBits > 0) line.push_back(static_cast<uint8_t>(acc << (8 - accBits)));
@@ -216,26 +241,28 @@ Bytes Bitmap(const BitmapForm& f, int w, int h, const std::function<int(int, int
     PutLE(info, 8, static_cast<uint32_t>(f.topDown ? -h : h));
     info[12] = 1;
     info[14] = static_cast<uint8_t>(f.bits);
+  }
+  if (f.infoSize >= 40) {  // the OS/2 header of 64 bytes has these too
     PutLE(info, 16, f.compression);
     PutLE(info, 24, 2835);
     PutLE(info, 28, 2835);
     if (f.bits <= 8) PutLE(info, 32, static_cast<uint32_t>(Colours(f)));
-    if (f.infoSize >= 108) {
-      PutLE(info, 40, f.bits == 16 ? 0xF800 : 0x00FF0000);
-      PutLE(info, 44, f.bits == 16 ? 0x07E0 : 0x0000FF00);
-      PutLE(info, 48, f.bits == 16 ? 0x001F : 0x000000FF);
-      PutLE(info, 56, 0x73524742);  // 'sRGB'
-    }
+  }
+  const bool fields = f.compression == 3 || f.compression == 6;
+  if (f.infoSize >= 52 && f.infoSize != 64 && f.bits >= 16) {  // masks inside V2 and later
+    const std::vector<uint32_t> masks = Masks(f);
+    for (size_t i = 0; i < 4 && 44 + 4 * i <= f.infoSize; ++i) PutLE(info, 40 + 4 * i, masks[i]);
+    if (f.infoSize >= 108) PutLE(info, 56, 0x73524742);  // 'sRGB'
   }
   PutLE(info, 0, f.infoSize);
   Bytes extra;  // bit masks after a plain info header, or the colour table
-  if (f.compression == 3 && f.infoSize == 40) {
-    for (uint32_t m : f.bits == 16 ? std::vector<uint32_t>{0xF800, 0x07E0, 0x001F}
-                                   : std::vector<uint32_t>{0x00FF0000, 0x0000FF00, 0x000000FF})
-      PutLE32(extra, m);
+  if (fields && f.infoSize == 40) {
+    const std::vector<uint32_t> masks = Masks(f);
+    for (size_t i = 0; i < (f.compression == 6 ? 4u : 3u); ++i) PutLE32(extra, masks[i]);
   }
   if (f.bits <= 8) {
-    const int entries = f.infoSize == 12 ? 1 << f.bits : Colours(f);
+    const bool allEntries = f.infoSize == 12 || f.infoSize == 16;  // no count of colours
+    const int entries = allEntries ? 1 << f.bits : Colours(f);
     for (int i = 0; i < entries; ++i) {
       const Rgb c = i < 6 ? kColours[i] : Rgb{0, 0, 0};
       extra.insert(extra.end(), {c.b, c.g, c.r});
@@ -262,13 +289,29 @@ void BitmapSeeds(const fs::path& out) {
     int w, h;
   };
   const Form forms[] = {
-      {"rgb24.bmp", {24, 0, 40, false}, 48, 32},     {"top-down.bmp", {24, 0, 40, true}, 32, 16},
-      {"index8.bmp", {8, 0, 40, false}, 48, 32},     {"index4.bmp", {4, 0, 40, false}, 32, 20},
-      {"index1.bmp", {1, 0, 40, false}, 32, 8},      {"rle8.bmp", {8, 1, 40, false}, 32, 16},
-      {"rle4.bmp", {4, 2, 40, false}, 32, 16},       {"rgb555.bmp", {16, 0, 40, false}, 16, 12},
-      {"fields565.bmp", {16, 3, 40, false}, 16, 12}, {"v4-rgb32.bmp", {32, 3, 108, false}, 16, 12},
-      {"v5-rgb32.bmp", {32, 0, 124, false}, 16, 12}, {"core24.bmp", {24, 0, 12, false}, 16, 8},
+      {"rgb24.bmp", {24, 0, 40, false}, 48, 32},
+      {"top-down.bmp", {24, 0, 40, true}, 32, 16},
+      {"index8.bmp", {8, 0, 40, false}, 48, 32},
+      {"index4.bmp", {4, 0, 40, false}, 32, 20},
+      {"index1.bmp", {1, 0, 40, false}, 32, 8},
+      {"rle8.bmp", {8, 1, 40, false}, 32, 16},
+      {"rle4.bmp", {4, 2, 40, false}, 32, 16},
+      {"rgb555.bmp", {16, 0, 40, false}, 16, 12},
+      {"fields565.bmp", {16, 3, 40, false}, 16, 12},
+      {"v4-rgb32.bmp", {32, 3, 108, false}, 16, 12},
+      {"v5-rgb32.bmp", {32, 0, 124, false}, 16, 12},
+      {"core24.bmp", {24, 0, 12, false}, 16, 8},
       {"core8.bmp", {8, 0, 12, false}, 16, 8},
+      {"core1.bmp", {1, 0, 12, false}, 16, 8},
+      {"index2.bmp", {2, 0, 40, false}, 32, 8},
+      {"os2-small24.bmp", {24, 0, 16, false}, 16, 8},
+      {"os2-index4.bmp", {4, 0, 64, false}, 16, 8},
+      {"os2-rle8.bmp", {8, 1, 64, false}, 16, 8},
+      {"v2-fields565.bmp", {16, 3, 52, false}, 16, 12},
+      {"v3-alpha32.bmp", {32, 6, 56, false}, 16, 12},
+      {"alpha4444.bmp", {16, 6, 40, false, true}, 16, 12},
+      {"v5-fields10.bmp", {32, 3, 124, false, true}, 16, 12},
+      {"v5-top-down32.bmp", {32, 3, 124, true}, 16, 12},
   };
   for (const Form& f : forms) {
     Seed(out, t, f.name, Bitmap(f.form, f.w, f.h, [&](int x, int y) {
@@ -294,12 +337,199 @@ void BitmapSeeds(const fs::path& out) {
   PutLE(big, 22, 1024);
   PutLE(big, 2, static_cast<uint32_t>(big.size()));
   Seed(out, t, "large-rle8.bmp", big);
+  // Codes by hand: absolute runs, odd and even, with their padding; a delta; an early end.
+  auto handCoded = [](int bits, const Bytes& codes) {
+    Bytes v = Bitmap({bits, bits == 8 ? 1u : 2u, 40, false}, 8, 4, [](int, int) { return 0; });
+    v.resize(v.size() - 4 * 4);  // the picture's own codes go: a run and an end a row
+    v.insert(v.end(), codes.begin(), codes.end());
+    PutLE(v, 2, static_cast<uint32_t>(v.size()));
+    return v;
+  };
+  Seed(out, t, "rle8-absolute.bmp", handCoded(8, {0, 3, 1, 2, 3, 0, 5, 4, 0, 0, 0, 4, 1, 2,
+                                                  1, 2, 4, 3, 0, 0, 0, 2, 2, 1, 2, 5, 0, 1}));
+  Seed(out, t, "rle4-absolute.bmp",
+       handCoded(4, {0,    5,    0x12, 0x34, 0x50, 0, 3, 0x45, 0, 0, 0, 4,
+                     0x12, 0x12, 0,    2,    0,    1, 4, 0x53, 0, 0, 0, 1}));
   Bytes huge = Bitmap({24, 0, 40, false}, 1, 1, [](int, int) { return 2; });
   PutLE(huge, 18, 8000);
   PutLE(huge, 22, 8000);
   Seed(out, t, "header-only.bmp", huge);
   Seed(out, t, "magic-only.bmp", {'B', 'M'});
   Seed(out, t, "empty.bmp", {});
+}
+
+// --- PNG pictures, written by hand: the pixels in stored (uncompressed) deflate blocks
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+  }
+  return ~crc;
+}
+
+void PutBE32(Bytes& v, uint32_t x) {
+  for (int i = 3; i >= 0; --i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+}
+
+void PngChunk(Bytes& png, const char* type, const Bytes& data) {
+  PutBE32(png, static_cast<uint32_t>(data.size()));
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  PutBE32(png, Crc32(&png[start], png.size() - start));
+}
+
+// A zlib stream of stored blocks.
+Bytes Zlib(const Bytes& raw) {
+  Bytes z = {0x78, 0x01};
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(raw.size() - at, 65535);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    z.insert(z.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                       static_cast<uint8_t>(~n), static_cast<uint8_t>(~n >> 8)});
+    z.insert(z.end(), raw.begin() + static_cast<ptrdiff_t>(at),
+             raw.begin() + static_cast<ptrdiff_t>(at + n));
+    at += n;
+  } while (at < raw.size());
+  uint32_t a = 1, b = 0;
+  for (uint8_t c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  PutBE32(z, b << 16 | a);
+  return z;
+}
+
+struct PngForm {
+  int colorType;  // 0 gray, 2 RGB, 3 palette, 4 gray and alpha, 6 RGB and alpha
+  int depth;
+  bool interlaced;
+  bool filtered = false;  // rows marked with every kind of filter, which changes the colours
+};
+
+// The scene as a PNG of the form: palette indexes, or its colours as samples (gray from green),
+// 16-bit ones repeating their byte; transparency and gamma chunks where the kind has them.
+Bytes ScenePng(const PngForm& f, int w, int h) {
+  const bool palette = f.colorType == 3;
+  const int channels = f.colorType == 0 || palette ? 1
+                       : f.colorType == 4          ? 2
+                       : f.colorType == 2          ? 3
+                                                   : 4;
+  const uint32_t top = (1u << f.depth) - 1;
+  auto samples = [&](int x, int y, std::vector<uint32_t>& out) {
+    const int i = Scene(x, y, h) % (palette ? std::min<int>(6, static_cast<int>(top) + 1) : 6);
+    if (palette) {
+      out.push_back(static_cast<uint32_t>(i));
+      return;
+    }
+    const Rgb c = kColours[i];
+    const uint8_t values[4] = {channels <= 2 ? c.g : c.r, channels <= 2 ? uint8_t{255} : c.g, c.b,
+                               255};
+    for (int ch = 0; ch < channels; ++ch) {
+      const uint32_t v = values[ch];
+      out.push_back(f.depth == 16 ? v * 257 : v >> (8 - f.depth));
+    }
+  };
+  // Adam7's passes: first column and row, then the steps; or the whole picture at once.
+  static const int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  static const int kWhole[1][4] = {{0, 0, 1, 1}};
+  Bytes raw;
+  int filter = 0;
+  for (int p = 0; p < (f.interlaced ? 7 : 1); ++p) {
+    const int* pass = f.interlaced ? kPasses[p] : kWhole[0];
+    if (pass[0] >= w) continue;
+    for (int y = pass[1]; y < h; y += pass[3]) {
+      raw.push_back(static_cast<uint8_t>(f.filtered ? filter++ % 5 : 0));
+      std::vector<uint32_t> row;
+      for (int x = pass[0]; x < w; x += pass[2]) samples(x, y, row);
+      uint32_t acc = 0;
+      int used = 0;
+      for (uint32_t v : row) {
+        if (f.depth == 16) {
+          raw.insert(raw.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+          continue;
+        }
+        acc = acc << f.depth | v;
+        used += f.depth;
+        if (used == 8) {
+          raw.push_back(static_cast<uint8_t>(acc));
+          acc = 0;
+          used = 0;
+        }
+      }
+      if (used > 0) raw.push_back(static_cast<uint8_t>(acc << (8 - used)));
+    }
+  }
+
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  PutBE32(ihdr, static_cast<uint32_t>(w));
+  PutBE32(ihdr, static_cast<uint32_t>(h));
+  ihdr.insert(ihdr.end(), {static_cast<uint8_t>(f.depth), static_cast<uint8_t>(f.colorType), 0, 0,
+                           static_cast<uint8_t>(f.interlaced ? 1 : 0)});
+  PngChunk(png, "IHDR", ihdr);
+  PngChunk(png, "gAMA", {0, 0, 0xB1, 0x8F});  // 1 / 2.2
+  if (palette) {
+    Bytes plte, trns;
+    for (int i = 0; i < std::min<int>(6, static_cast<int>(top) + 1); ++i) {
+      plte.insert(plte.end(), {kColours[i].r, kColours[i].g, kColours[i].b});
+      trns.push_back(static_cast<uint8_t>(i == 0 ? 0 : 255));
+    }
+    PngChunk(png, "PLTE", plte);
+    PngChunk(png, "tRNS", trns);
+  } else if (f.colorType == 0 || f.colorType == 2) {
+    PngChunk(png, "tRNS", Bytes(f.colorType == 0 ? 2 : 6, 0));  // black is transparent
+  }
+  const Bytes z = Zlib(raw);
+  // The pixels in two IDAT chunks, as a writer with a small buffer leaves them.
+  const size_t half = z.size() / 2;
+  PngChunk(png, "IDAT", Bytes(z.begin(), z.begin() + static_cast<ptrdiff_t>(half)));
+  PngChunk(png, "IDAT", Bytes(z.begin() + static_cast<ptrdiff_t>(half), z.end()));
+  PngChunk(png, "IEND", {});
+  return png;
+}
+
+void PngSeeds(const fs::path& out) {
+  const std::string t = "fuzz_converter";
+  struct Form {
+    const char* name;
+    PngForm form;
+    int w, h;
+  };
+  const Form forms[] = {
+      {"gray1.png", {0, 1, false}, 24, 12},
+      {"gray2.png", {0, 2, false}, 24, 12},
+      {"gray4.png", {0, 4, false}, 24, 12},
+      {"gray8.png", {0, 8, false}, 24, 12},
+      {"gray16.png", {0, 16, false}, 24, 12},
+      {"gray-alpha8.png", {4, 8, false}, 24, 12},
+      {"gray-alpha16.png", {4, 16, false}, 16, 8},
+      {"palette1.png", {3, 1, false}, 24, 12},
+      {"palette2.png", {3, 2, false}, 24, 12},
+      {"palette4.png", {3, 4, false}, 24, 12},
+      {"palette8.png", {3, 8, false}, 32, 16},
+      {"rgb8.png", {2, 8, false}, 32, 16},
+      {"rgb16.png", {2, 16, false}, 16, 8},
+      {"rgba8.png", {6, 8, false}, 16, 8},
+      {"rgba16.png", {6, 16, false}, 16, 8},
+      {"interlaced-rgb8.png", {2, 8, true}, 19, 13},
+      {"interlaced-gray2.png", {0, 2, true}, 19, 13},
+      {"interlaced-palette4.png", {3, 4, true}, 19, 13},
+      {"interlaced-one-pixel.png", {6, 16, true}, 1, 1},
+      {"filtered-rgb8.png", {2, 8, false, true}, 32, 16},
+      {"filtered-interlaced-gray16.png", {0, 16, true, true}, 19, 13},
+  };
+  for (const Form& f : forms) Seed(out, t, f.name, ScenePng(f.form, f.w, f.h));
+  const Bytes good = ScenePng({2, 8, false}, 16, 8);
+  Seed(out, t, "cut.png", Bytes(good.begin(), good.end() - 40));
+  Bytes crc = good;
+  crc[crc.size() - 14] ^= 1;  // inside the last IDAT chunk's CRC
+  Seed(out, t, "crc.png", crc);
+  Seed(out, t, "signature.png", Bytes(good.begin(), good.begin() + 8));
 }
 
 }  // namespace
@@ -315,6 +545,7 @@ int main(int argc, char** argv) {
     PictureSeeds(out);
     LandscapeSeeds(out);
     BitmapSeeds(out);
+    PngSeeds(out);
   } catch (const std::exception& e) {
     std::cerr << "make_seeds: " << e.what() << "\n";
     return 1;

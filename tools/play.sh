@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Set up, build what playing needs (the game, the converter and the data) and start the game in
-# its data folder. Its own build folder, so that the test command's builds are left alone.
+# Set up, build what playing needs (the game, the converter, the runner and the data) and start
+# the game in its data folder. Its own build folder, so that the test command's builds are left
+# alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh play
@@ -8,7 +9,9 @@ build=build-play
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQAV_DEVELOPER=OFF >/dev/null
 log="$build/build.log"
 echo "Building the game and its data..."
-if ! cmake --build "$build" -j"$(nproc)" --target QAV9J game_data >"$log" 2>&1; then
+# Everything of a player's build: the game, its data, dromland2 and qav9j-sim, so that
+# `cmake --install build-play` installs the whole desktop program.
+if ! cmake --build "$build" -j"$(nproc)" >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi

@@ -3,10 +3,14 @@
 #   tools/setup.sh play   what building and playing the game needs
 #   tools/setup.sh        that, and what the tests, benchmarks and developer tools need
 set -euo pipefail
-packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libpng-dev)
+# libssl-dev: the headless runner, built and installed with the game, takes its SHA-256 from it.
+packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libpng-dev libssl-dev)
 if [ "${1:-}" != play ]; then
-  packages+=(libssl-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
-             imagemagick python3 binutils clang-format clang libclang-rt-dev valgrind)
+  # desktop-file-utils, appstream and groff-base check the desktop entries, metainfo and manual
+  # pages that `cmake --install` puts on a desktop.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
+             imagemagick python3 binutils clang-format clang libclang-rt-dev valgrind
+             desktop-file-utils appstream groff-base)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -2,9 +2,7 @@
 
 #include <cstddef>
 
-#ifndef QAV9J_VERSION
-#define QAV9J_VERSION "0.9.0"
-#endif
+// QAV9J_VERSION is the project's version, defined by the build.
 
 namespace qav {
 

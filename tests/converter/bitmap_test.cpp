@@ -1,18 +1,722 @@
-// Bitmap files decode to the colour values the scan expects.
+// Bitmap files decode to the colour values the scan expects, and damaged ones are refused.
 #include "bitmap.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support.h"
 
 namespace dromland2::test {
 namespace {
 
-class BitmapTest : public TempDirTest, public ::testing::WithParamInterface<uint32_t> {};
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, size_t at, uint32_t v) {
+  b.at(at) = static_cast<uint8_t>(v);
+  b.at(at + 1) = static_cast<uint8_t>(v >> 8);
+}
+void Put32(Bytes& b, size_t at, uint32_t v) {
+  for (size_t i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+}
+void Append32(Bytes& b, uint32_t v) {
+  b.resize(b.size() + 4);
+  Put32(b, b.size() - 4, v);
+}
+
+constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+
+// A bitmap file put together field by field.
+struct Bmp {
+  uint32_t infoSize = 40;  // 12 (core), 16 and 64 (OS/2), 40, 52, 56, 108, 124
+  int32_t width = 1;
+  int32_t height = 1;  // negative: rows top-down
+  uint16_t bits = 24;
+  uint32_t compression = kRgb;
+  // Red, green, blue (and alpha) bit masks: inside headers from V2 on, after a 40-byte one.
+  std::vector<uint32_t> masks;
+  std::vector<uint32_t> palette;  // colour values, stored as blue, green, red (and 0)
+  uint32_t colorsUsed = 0;
+  Bytes pixels;         // as stored
+  int64_t offset = -1;  // where the pixels begin; -1: right after the colour table
+
+  Bytes Build() const {
+    Bytes info(infoSize, 0);
+    Put32(info, 0, infoSize);
+    if (infoSize == 12) {
+      Put16(info, 4, static_cast<uint32_t>(width));
+      Put16(info, 6, static_cast<uint32_t>(height));
+      Put16(info, 8, 1);
+      Put16(info, 10, bits);
+    } else {
+      Put32(info, 4, static_cast<uint32_t>(width));
+      Put32(info, 8, static_cast<uint32_t>(height));
+      Put16(info, 12, 1);
+      Put16(info, 14, bits);
+      // The fields a header of this size has.
+      const std::pair<size_t, uint32_t> fields[] = {{16, compression},
+                                                    {20, static_cast<uint32_t>(pixels.size())},
+                                                    {24, 2835},
+                                                    {28, 2835},
+                                                    {32, colorsUsed}};
+      for (const auto& [at, value] : fields) {
+        if (at + 4 <= infoSize) Put32(info, at, value);
+      }
+    }
+    Bytes extra;
+    for (size_t i = 0; i < masks.size(); ++i) {
+      if (infoSize == 40) {
+        Append32(extra, masks[i]);
+      } else if (44 + 4 * i <= infoSize) {
+        Put32(info, 40 + 4 * i, masks[i]);
+      }
+    }
+    for (uint32_t c : palette) {
+      extra.insert(extra.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                 static_cast<uint8_t>(c)});
+      if (infoSize != 12) extra.push_back(0);
+    }
+    const uint32_t start = static_cast<uint32_t>(14 + info.size() + extra.size());
+    Bytes file(14, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    Put32(file, 2, static_cast<uint32_t>(start + pixels.size()));
+    Put32(file, 10, offset < 0 ? start : static_cast<uint32_t>(offset));
+    file.insert(file.end(), info.begin(), info.end());
+    file.insert(file.end(), extra.begin(), extra.end());
+    file.insert(file.end(), pixels.begin(), pixels.end());
+    return file;
+  }
+};
+
+// Rows of pixel values (indexes or packed pixels), given from the top, as an uncompressed
+// bitmap stores them: bottom row first unless top-down, indexes leftmost in the high bits,
+// wider values little-endian, each row padded to 4 bytes.
+Bytes PackRows(uint32_t bits, const std::vector<std::vector<uint32_t>>& rows, bool topDown) {
+  Bytes out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::vector<uint32_t>& row = rows[topDown ? i : rows.size() - 1 - i];
+    Bytes line;
+    uint32_t acc = 0, used = 0;
+    for (uint32_t v : row) {
+      if (bits < 8) {
+        acc = acc << bits | v;
+        used += bits;
+        if (used == 8) {
+          line.push_back(static_cast<uint8_t>(acc));
+          acc = used = 0;
+        }
+      } else {
+        for (uint32_t b = 0; b < bits; b += 8) line.push_back(static_cast<uint8_t>(v >> b));
+      }
+    }
+    if (used > 0) line.push_back(static_cast<uint8_t>(acc << (8 - used)));
+    while (line.size() % 4 != 0) line.push_back(0);
+    out.insert(out.end(), line.begin(), line.end());
+  }
+  return out;
+}
+
+// Loads `bytes` as a bitmap file in the test's folder.
+class BitmapFiles : public TempDirTest {
+ protected:
+  std::unique_ptr<Picture> Load(const Bytes& bytes) {
+    WriteBytes(dir / "in.bmp", bytes);
+    return LoadBitmap(dir / "in.bmp");
+  }
+  // The reason a load of `bytes` was refused with; empty when it loaded.
+  std::string Refusal(const Bytes& bytes) {
+    WriteBytes(dir / "bad.bmp", bytes);
+    try {
+      LoadBitmap(dir / "bad.bmp");
+    } catch (const ConvertError& e) {
+      const std::string start = "Cannot load picture \"" + (dir / "bad.bmp").string() + "\": ";
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+      return text.substr(std::min(text.size(), start.size()));
+    }
+    return "";
+  }
+};
+
+// --- every header kind and depth
+
+// Colours whose channels are 0 or 255: exact at every depth. Palettes of fewer entries take the
+// first ones.
+const uint32_t kSaturated[8] = {kBlack,           Rgb(255, 0, 0),    Rgb(0, 255, 0),
+                                Rgb(0, 0, 255),   Rgb(255, 255, 0),  Rgb(0, 255, 255),
+                                Rgb(255, 0, 255), Rgb(255, 255, 255)};
+constexpr int32_t kFormWidth = 5;  // odd, so that every depth pads its rows
+constexpr int32_t kFormHeight = 3;
+
+struct Form {
+  std::string name;
+  uint32_t infoSize;
+  uint16_t bits;
+  uint32_t compression;
+  std::vector<uint32_t> masks;  // of bit fields: red, green, blue (alpha)
+  bool topDown;
+};
+
+void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
+
+// The masks a pixel of the form is packed with, as the decoder should read it.
+std::vector<uint32_t> PixelMasks(const Form& f) {
+  if (!f.masks.empty()) return f.masks;
+  if (f.bits == 16) return {0x7C00, 0x03E0, 0x001F};
+  return {0x00FF0000, 0x0000FF00, 0x000000FF};
+}
+
+// Every header with every uncompressed depth; run-length codes; bit fields in and after headers;
+// a few top-down.
+std::vector<Form> AllForms() {
+  std::vector<Form> forms;
+  const uint32_t headers[] = {12, 16, 40, 52, 56, 64, 108, 124};
+  for (uint32_t info : headers) {
+    for (uint16_t bits : {1, 2, 4, 8, 16, 24, 32}) {
+      forms.push_back({"Info" + std::to_string(info) + "Bits" + std::to_string(bits),
+                       info,
+                       bits,
+                       kRgb,
+                       {},
+                       false});
+    }
+  }
+  for (uint32_t info : {40u, 64u, 124u}) {
+    forms.push_back({"Info" + std::to_string(info) + "Rle8", info, 8, kRle8, {}, false});
+    forms.push_back({"Info" + std::to_string(info) + "Rle4", info, 4, kRle4, {}, false});
+  }
+  for (uint32_t info : {40u, 52u, 56u, 108u, 124u}) {
+    const std::string n = "Info" + std::to_string(info);
+    forms.push_back({n + "Fields565", info, 16, kBitFields, {0xF800, 0x07E0, 0x001F}, false});
+    forms.push_back({n + "Fields32", info, 32, kBitFields, {0xFF0000, 0xFF00, 0xFF}, false});
+    forms.push_back({n + "Fields32Rgb", info, 32, kBitFields, {0xFF, 0xFF00, 0xFF0000}, false});
+  }
+  for (uint32_t info : {40u, 56u, 124u}) {
+    const std::string n = "Info" + std::to_string(info);
+    forms.push_back(
+        {n + "Alpha4444", info, 16, kAlphaBitFields, {0x0F00, 0x00F0, 0x000F, 0xF000}, false});
+    forms.push_back(
+        {n + "Alpha32", info, 32, kAlphaBitFields, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, false});
+  }
+  forms.push_back({"TopDownBits4", 40, 4, kRgb, {}, true});
+  forms.push_back({"TopDownBits24", 40, 24, kRgb, {}, true});
+  forms.push_back({"TopDownInfo124Fields32", 124, 32, kBitFields, {0xFF0000, 0xFF00, 0xFF}, true});
+  return forms;
+}
+
+class BitmapFormTest : public BitmapFiles, public ::testing::WithParamInterface<Form> {};
+
+// One picture in every form decodes to the same colours, as painted.
+TEST_P(BitmapFormTest, DecodesThePaintedColours) {
+  const Form& f = GetParam();
+  const bool indexed = f.bits <= 8;
+  const uint32_t count = indexed ? std::min(8u, 1u << f.bits) : 8;
+  std::vector<std::vector<uint32_t>> index(kFormHeight, std::vector<uint32_t>(kFormWidth));
+  for (int32_t y = 0; y < kFormHeight; ++y) {
+    for (int32_t x = 0; x < kFormWidth; ++x) index[y][x] = (x + 2 * y + x * y) % count;
+  }
+
+  Bmp bmp;
+  bmp.infoSize = f.infoSize;
+  bmp.width = kFormWidth;
+  bmp.height = f.topDown ? -kFormHeight : kFormHeight;
+  bmp.bits = f.bits;
+  bmp.compression = f.compression;
+  bmp.masks = f.masks;
+  if (indexed) {
+    bmp.palette.assign(kSaturated, kSaturated + count);
+    if (f.infoSize != 12) bmp.colorsUsed = count;
+  }
+  if (f.compression == kRle8 || f.compression == kRle4) {
+    // One run of one pixel each, an end of line after every row, the end after the last.
+    for (int32_t y = kFormHeight - 1; y >= 0; --y) {
+      for (uint32_t i : index[y]) {
+        bmp.pixels.insert(bmp.pixels.end(),
+                          {1, static_cast<uint8_t>(f.compression == kRle4 ? i << 4 : i)});
+      }
+      bmp.pixels.insert(bmp.pixels.end(), {0, 0});
+    }
+    bmp.pixels.insert(bmp.pixels.end(), {0, 1});
+  } else {
+    std::vector<std::vector<uint32_t>> values = index;
+    if (!indexed) {
+      // A channel of 255 is all its mask's bits; the alpha and the unused bits are all set.
+      const std::vector<uint32_t> masks = PixelMasks(f);
+      uint32_t unused = f.bits == 16 ? 0xFFFF : 0xFFFFFFFF;
+      for (uint32_t m : masks) unused &= ~m;
+      for (auto& row : values) {
+        for (uint32_t& v : row) {
+          const uint32_t c = kSaturated[v];
+          v = unused | (f.masks.size() == 4 ? masks[3] : 0);
+          for (int ch = 0; ch < 3; ++ch) {
+            if ((c >> (8 * ch)) & 0xFF) v |= masks[ch];
+          }
+        }
+      }
+    }
+    bmp.pixels = PackRows(f.bits, values, f.topDown);
+  }
+
+  const std::unique_ptr<Picture> picture = Load(bmp.Build());
+  ASSERT_EQ(picture->Width(), kFormWidth);
+  ASSERT_EQ(picture->Height(), kFormHeight);
+  for (int32_t y = 0; y < kFormHeight; ++y) {
+    for (int32_t x = 0; x < kFormWidth; ++x) {
+      EXPECT_EQ(picture->Pixel(x, y), kSaturated[index[y][x]]) << "column " << x << ", row " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, BitmapFormTest, ::testing::ValuesIn(AllForms()),
+                         [](const auto& info) { return info.param.name; });
+
+// --- channels narrower and wider than 8 bits
+
+struct ChannelCase {
+  const char* name;
+  uint16_t bits;
+  uint32_t compression;
+  std::vector<uint32_t> masks;
+  uint32_t pixel;
+  uint32_t colour;
+};
+
+const ChannelCase kChannelCases[] = {
+    // 5-bit 10000 repeats its top bits: 10000100.
+    {"Rgb555Replicates", 16, kRgb, {}, 0b0'10000'00001'11111, Rgb(0x84, 0x08, 0xFF)},
+    {"Fields565SixBitGreen",
+     16,
+     kBitFields,
+     {0xF800, 0x07E0, 0x001F},
+     0b00001'100000'01111,
+     Rgb(0x08, 0x82, 0x7B)},
+    {"Fields4444AlphaIgnored",
+     16,
+     kAlphaBitFields,
+     {0x0F00, 0x00F0, 0x000F, 0xF000},
+     0xFA5C,
+     Rgb(0xAA, 0x55, 0xCC)},
+    // Three bits 101 become 10110110; one bit becomes 255.
+    {"Fields3And1Bit", 16, kBitFields, {0x0007, 0x0008, 0}, 0x000D, Rgb(0xB6, 0xFF, 0)},
+    {"FieldsChannelsSwapped",
+     16,
+     kBitFields,
+     {0x001F, 0x03E0, 0x7C00},
+     0b0'00001'00000'11111,
+     Rgb(0xFF, 0, 0x08)},
+    // Ten bits keep their top eight: 0x1FF is 0x7F, not rounded up to 0x80.
+    {"Fields10Bit",
+     32,
+     kBitFields,
+     {0x3FF00000, 0x000FFC00, 0x000003FF},
+     0xC0000000 | 0x1FF << 20 | 0x3FF << 10 | 0x201,
+     Rgb(0x7F, 0xFF, 0x80)},
+    {"Fields16BitAndEmpty",
+     32,
+     kBitFields,
+     {0xFFFF0000, 0x0000FFFF, 0},
+     0x12FFABCD,
+     Rgb(0x12, 0xAB, 0)},
+    {"Fields32AlphaIgnored",
+     32,
+     kAlphaBitFields,
+     {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+     0x80332211,
+     Rgb(0x11, 0x22, 0x33)},
+    {"Rgb32UnusedByteIgnored", 32, kRgb, {}, 0xAB102030, Rgb(0x10, 0x20, 0x30)},
+};
+
+class BitmapChannelTest : public BitmapFiles, public ::testing::WithParamInterface<ChannelCase> {};
+
+TEST_P(BitmapChannelTest, WidensOrCutsToEightBits) {
+  const ChannelCase& c = GetParam();
+  for (uint32_t info : {40u, 124u}) {
+    SCOPED_TRACE(info);
+    Bmp bmp;
+    bmp.infoSize = info;
+    bmp.width = 2;
+    bmp.bits = c.bits;
+    bmp.compression = c.compression;
+    bmp.masks = c.masks;
+    bmp.pixels = PackRows(c.bits, {{c.pixel, 0}}, false);
+    const std::unique_ptr<Picture> picture = Load(bmp.Build());
+    EXPECT_EQ(picture->Pixel(0, 0), c.colour);
+    EXPECT_EQ(picture->Pixel(1, 0), kBlack);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, BitmapChannelTest, ::testing::ValuesIn(kChannelCases),
+                         [](const auto& info) { return info.param.name; });
+
+// --- indexes packed into bytes
+
+struct IndexCase {
+  const char* name;
+  uint16_t bits;
+  uint32_t colorsUsed;
+  Bytes row;
+  std::vector<uint32_t> indexes;
+};
+
+const IndexCase kIndexCases[] = {
+    {"OneBitHighFirst", 1, 0, {0b10110000, 0, 0, 0}, {1, 0, 1, 1}},
+    {"OneBitNinePixels", 1, 2, {0b01010101, 0b10000000, 0, 0}, {0, 1, 0, 1, 0, 1, 0, 1, 1}},
+    {"TwoBits", 2, 4, {0b00011011, 0b11000000, 0, 0}, {0, 1, 2, 3, 3}},
+    {"FourBits", 4, 0, {0x1F, 0xE0, 0, 0}, {1, 15, 14}},
+    {"EightBitsTableOfThree", 8, 3, {2, 0, 1, 0}, {2, 0, 1}},
+};
+
+class BitmapIndexTest : public BitmapFiles, public ::testing::WithParamInterface<IndexCase> {};
+
+TEST_P(BitmapIndexTest, ReadsIndexesLeftmostInHighBits) {
+  const IndexCase& c = GetParam();
+  Bmp bmp;
+  bmp.width = static_cast<int32_t>(c.indexes.size());
+  bmp.bits = c.bits;
+  bmp.colorsUsed = c.colorsUsed;
+  const uint32_t entries = c.colorsUsed ? c.colorsUsed : 1u << c.bits;
+  for (uint32_t i = 0; i < entries; ++i) bmp.palette.push_back(Rgb(10 * i, 255 - i, 3 * i + 1));
+  bmp.pixels = c.row;
+  const std::unique_ptr<Picture> picture = Load(bmp.Build());
+  ASSERT_EQ(picture->Width(), bmp.width);
+  for (size_t x = 0; x < c.indexes.size(); ++x) {
+    EXPECT_EQ(picture->Pixel(static_cast<int32_t>(x), 0), bmp.palette[c.indexes[x]]) << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, BitmapIndexTest, ::testing::ValuesIn(kIndexCases),
+                         [](const auto& info) { return info.param.name; });
+
+// --- run-length codes
+
+struct RleCase {
+  const char* name;
+  uint32_t compression;
+  int32_t width;
+  Bytes codes;
+  std::vector<std::vector<uint32_t>> rows;  // the indexes, top row first
+};
+
+// Pixels the codes pass over take index 0.
+const RleCase kRleCases[] = {
+    {"Rle8Runs",
+     kRle8,
+     4,
+     {3, 1, 1, 2, 0, 0, /**/ 4, 5, 0, 0, /**/ 2, 3, 2, 4, 0, 1},
+     {{3, 3, 4, 4}, {5, 5, 5, 5}, {1, 1, 1, 2}}},
+    {"Rle8AbsoluteOddPadded",
+     kRle8,
+     4,
+     {0, 3, 7, 8, 9, 0, 1, 6, 0, 0, /**/ 0, 4, 1, 2, 3, 4, 0, 0, /**/ 4, 2, 0, 1},
+     {{2, 2, 2, 2}, {1, 2, 3, 4}, {7, 8, 9, 6}}},
+    {"Rle8DeltaSkipsPixels",
+     kRle8,
+     4,
+     {1, 5, 0, 2, 2, 1, 1, 6, 0, 1},
+     {{0, 0, 0, 0}, {0, 0, 0, 6}, {5, 0, 0, 0}}},
+    {"Rle8EarlyEndsOfLine",
+     kRle8,
+     4,
+     {2, 7, 0, 0, 0, 0, 1, 8, 0, 1},
+     {{8, 0, 0, 0}, {0, 0, 0, 0}, {7, 7, 0, 0}}},
+    {"Rle8EndAfterLastEndOfLine",
+     kRle8,
+     4,
+     {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 0, 0, 1},
+     {{3, 3, 3, 3}, {2, 2, 2, 2}, {1, 1, 1, 1}}},
+    {"Rle8EndAtOnce", kRle8, 4, {0, 1}, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+    {"Rle4RunsAlternate",
+     kRle4,
+     5,
+     {5, 0x12, 0, 0, 3, 0x34, 0, 0, 0, 1},
+     {{0, 0, 0, 0, 0}, {3, 4, 3, 0, 0}, {1, 2, 1, 2, 1}}},
+    {"Rle4AbsolutePadded",
+     kRle4,
+     5,
+     {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, /**/ 0, 3, 0xAB, 0xC0, 0, 0, /**/ 1, 0xF0, 0, 1},
+     {{15, 0, 0, 0, 0}, {10, 11, 12, 0, 0}, {1, 2, 3, 4, 5}}},
+    {"Rle4Delta",
+     kRle4,
+     5,
+     {0, 2, 1, 2, 2, 0x77, 0, 1},
+     {{0, 7, 7, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}},
+};
+
+class BitmapRleTest : public BitmapFiles, public ::testing::WithParamInterface<RleCase> {};
+
+TEST_P(BitmapRleTest, DecodesCodes) {
+  const RleCase& c = GetParam();
+  Bmp bmp;
+  bmp.width = c.width;
+  bmp.height = static_cast<int32_t>(c.rows.size());
+  bmp.compression = c.compression;
+  bmp.bits = c.compression == kRle8 ? 8 : 4;
+  for (uint32_t i = 0; i < 16; ++i) bmp.palette.push_back(Rgb(20 + i, 40 + i, 60 + i));
+  bmp.colorsUsed = 16;
+  bmp.pixels = c.codes;
+  const std::unique_ptr<Picture> picture = Load(bmp.Build());
+  for (int32_t y = 0; y < bmp.height; ++y) {
+    for (int32_t x = 0; x < c.width; ++x) {
+      EXPECT_EQ(picture->Pixel(x, y), bmp.palette[c.rows[y][x]]) << "column " << x << ", row " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, BitmapRleTest, ::testing::ValuesIn(kRleCases),
+                         [](const auto& info) { return info.param.name; });
+
+// --- damaged and unread files
+
+struct DamagedCase {
+  const char* name;
+  Bytes bytes;
+  const char* reason;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
+Bmp Rgb24(int32_t width, int32_t height) {
+  Bmp b;
+  b.width = width;
+  b.height = height;
+  b.pixels = Bytes(static_cast<size_t>((width * 3 + 3) / 4 * 4) * std::abs(height), 0x40);
+  return b;
+}
+
+Bytes With(Bmp b, const std::function<void(Bmp&)>& change) {
+  change(b);
+  return b.Build();
+}
+
+// A 4 x 3 RLE8 picture of 16 colours with the given codes.
+Bytes Rle8(const Bytes& codes) {
+  Bmp b;
+  b.width = 4;
+  b.height = 3;
+  b.bits = 8;
+  b.compression = kRle8;
+  b.palette.assign(16, Rgb(1, 2, 3));
+  b.colorsUsed = 16;
+  b.pixels = codes;
+  return b.Build();
+}
+
+Bytes Cut(Bytes b, size_t size) {
+  b.resize(size);
+  return b;
+}
+
+const char* const kNoBitmap = "the file is not a Windows bitmap (it does not begin with \"BM\")";
+
+std::vector<DamagedCase> DamagedCases() {
+  const Bmp good = Rgb24(4, 4);
+  auto fields = [](uint16_t bits, std::vector<uint32_t> masks, uint32_t compression = 3) {
+    Bmp b = Rgb24(2, 2);
+    b.bits = bits;
+    b.compression = compression;
+    b.masks = std::move(masks);
+    b.pixels.assign(16, 0);
+    return b.Build();
+  };
+  return {
+      {"NotABitmap", {'h', 'e', 'l', 'l', 'o'}, kNoBitmap},
+      {"Empty", {}, kNoBitmap},
+      {"TwoBytes", {'B', 'M'}, "the file ends inside its header"},
+      {"FileHeaderAlone",
+       {0x42, 0x4d, 0x1a, 0, 0, 0, 0, 0, 0, 0, 0x1a, 0, 0, 0},
+       "the file ends inside its header"},
+      // The core header claiming 30802 x 65360 pixels, cut inside its bits-per-pixel field.
+      {"CoreHeaderCut",
+       {0x42, 0x4d, 0x9a, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00,
+        0x00, 0x0c, 0x00, 0x00, 0x00, 0x52, 0x78, 0x50, 0xff, 0xff, 0x00, 0x0f},
+       "the file ends inside its header"},
+      {"InfoHeaderCut", Cut(good.Build(), 40), "the file ends inside its header"},
+      {"UnknownInfoHeader", With(good, [](Bmp& b) { b.infoSize = 20; }),
+       "its info header of 20 bytes is of no kind known (12, 16, 40, 52, 56, 64, 108 or 124 "
+       "bytes)"},
+      {"ZeroWidth", Rgb24(0, 4).Build(), "the picture is 0 x 4 pixels, so it has no pixels"},
+      {"ZeroHeight", Rgb24(4, 0).Build(), "the picture is 4 x 0 pixels, so it has no pixels"},
+      {"NegativeWidth", With(good, [](Bmp& b) { b.width = -4; }),
+       "the picture is -4 x 4 pixels, so it has no pixels"},
+      {"TooWide", With(good, [](Bmp& b) { b.width = 65536; }),
+       "the picture is 65536 x 4 pixels, more than 65535 on a side"},
+      {"TooTallTopDown", With(good, [](Bmp& b) { b.height = -65536; }),
+       "the picture is 4 x 65536 pixels, more than 65535 on a side"},
+      {"TooManyPixels",
+       With(good,
+            [](Bmp& b) {
+              b.width = 65535;
+              b.height = 1025;
+            }),
+       "the picture is 65535 x 1025 pixels, more than 67108864 in all"},
+      {"ThreeBits", With(good, [](Bmp& b) { b.bits = 3; }),
+       "3 bits per pixel are not possible with uncompressed pixels"},
+      {"ZeroBits", With(good, [](Bmp& b) { b.bits = 0; }),
+       "0 bits per pixel are not possible with uncompressed pixels"},
+      {"Rle8WithFourBits",
+       With(good,
+            [](Bmp& b) {
+              b.bits = 4;
+              b.compression = kRle8;
+            }),
+       "4 bits per pixel are not possible with RLE8 compression"},
+      {"Rle4WithEightBits",
+       With(good,
+            [](Bmp& b) {
+              b.bits = 8;
+              b.compression = kRle4;
+            }),
+       "8 bits per pixel are not possible with RLE4 compression"},
+      {"BitFieldsWith24Bits", fields(24, {0xFF0000, 0xFF00, 0xFF}),
+       "24 bits per pixel are not possible with bit fields"},
+      {"EmbeddedJpeg", With(good, [](Bmp& b) { b.compression = 4; }),
+       "its pixels are an embedded JPEG picture, not read here"},
+      {"EmbeddedPng", With(good, [](Bmp& b) { b.compression = 5; }),
+       "its pixels are an embedded PNG picture, not read here"},
+      {"UnknownCompression", With(good, [](Bmp& b) { b.compression = 11; }),
+       "its compression 11 is unknown"},
+      {"Os2Huffman",
+       With(good,
+            [](Bmp& b) {
+              b.infoSize = 64;
+              b.bits = 1;
+              b.compression = 3;
+            }),
+       "its pixels are Huffman-coded (OS/2), not read here"},
+      {"Os2Rle24",
+       With(good,
+            [](Bmp& b) {
+              b.infoSize = 64;
+              b.compression = 4;
+            }),
+       "its pixels are RLE24-coded (OS/2), not read here"},
+      {"RleTopDown",
+       With(Bmp{},
+            [](Bmp& b) {
+              b.bits = 8;
+              b.compression = kRle8;
+              b.height = -1;
+            }),
+       "its run-length coded rows are marked top-down"},
+      {"MaskWithGap", fields(32, {0x00F0F000, 0xFF, 0}),
+       "the red mask 0x00F0F000 is not one run of bits"},
+      {"MasksShareBits", fields(16, {0xFF00, 0x0FF0, 0x000F}),
+       "the red mask 0x0000FF00 and the green mask 0x00000FF0 share bits"},
+      {"AlphaMaskSharesBits", fields(32, {0xFF0000, 0xFF00, 0xFF, 0x000000F0}, kAlphaBitFields),
+       "the blue mask 0x000000FF and the alpha mask 0x000000F0 share bits"},
+      {"MaskPast16Bits", fields(16, {0x1F, 0x3E0, 0x1FC00}),
+       "the blue mask 0x0001FC00 reaches past the 16 bits of a pixel"},
+      {"MasksCut", Cut(fields(16, {0xF800, 0x07E0, 0x001F}), 14 + 40 + 8),
+       "the file ends inside its header"},
+      {"PixelsInsideHeader", With(good, [](Bmp& b) { b.offset = 40; }),
+       "its pixels would begin at byte 40, inside its header of 54 bytes"},
+      {"PixelsPastEnd", With(good, [](Bmp& b) { b.offset = 100000; }),
+       "its pixels would begin at byte 100000, past the end of the file of 102 bytes"},
+      {"PixelsCut", Cut(good.Build(), 54 + 3 * 12 + 11),
+       "the file is shorter than its picture: its 48 bytes of pixels from byte 54 end past its "
+       "101 bytes"},
+      {"IndexBeyondColourTable",
+       With(good,
+            [](Bmp& b) {
+              b.bits = 8;
+              b.palette = {Rgb(1, 1, 1), Rgb(2, 2, 2)};
+              b.colorsUsed = 2;
+              b.pixels =
+                  PackRows(8, {{0, 1, 0, 1}, {1, 1, 1, 1}, {0, 0, 2, 0}, {0, 0, 0, 0}}, false);
+            }),
+       "the pixel in column 2 of row 2 has colour index 2, beyond the 2 colours of its colour "
+       "table"},
+      // The table would have 16 entries, but the pixels begin after 3 of them.
+      {"ColourTableCutByPixels",
+       With(good,
+            [](Bmp& b) {
+              b.bits = 4;
+              b.palette = {1, 2, 3};
+              b.pixels =
+                  PackRows(4, {{0, 1, 2, 3}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, false);
+            }),
+       "the pixel in column 3 of row 0 has colour index 3, beyond the 3 colours of its colour "
+       "table"},
+      {"RleRunPastRow", Rle8({5, 1, 0, 1}),
+       "its run-length codes put 5 pixels in column 0 of row 2, past the end of the row of 4"},
+      {"RleAbsolutePastRow", Rle8({2, 1, 0, 3, 1, 2, 3, 0, 0, 1}),
+       "its run-length codes put 3 pixels in column 2 of row 2, past the end of the row of 4"},
+      {"RleDeltaPastRow", Rle8({0, 2, 5, 0, 0, 1}),
+       "a delta of its run-length codes moves past the picture, to column 5 of stored row 0"},
+      {"RleDeltaPastTop", Rle8({0, 2, 0, 4, 0, 1}),
+       "a delta of its run-length codes moves past the picture, to column 0 of stored row 4"},
+      {"RleEndsOfLinePastTop", Rle8({0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
+       "its run-length codes go on past the top of the picture"},
+      {"RleRunAfterLastRow", Rle8({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}),
+       "its run-length codes go on past the top of the picture"},
+      {"RleWithoutEnd", Rle8({4, 1, 0, 0}),
+       "its run-length codes end without the code that ends the picture"},
+      {"RleCutInsideAbsolute", Rle8({0, 4, 1, 2}),
+       "its run-length codes end without the code that ends the picture"},
+      {"RleCutInsideDelta", Rle8({0, 2, 1}),
+       "its run-length codes end without the code that ends the picture"},
+      {"RleIndexBeyondColourTable", Rle8({1, 3, 1, 16, 0, 1}),
+       "the pixel in column 1 of row 2 has colour index 16, beyond the 16 colours of its colour "
+       "table"},
+      {"Rle4IndexBeyondColourTable",
+       With(Bmp{},
+            [](Bmp& b) {
+              b.width = 4;
+              b.bits = 4;
+              b.compression = kRle4;
+              b.palette = {1, 2};
+              b.colorsUsed = 2;
+              b.pixels = {0, 3, 0x10, 0x20, 0, 1};
+            }),
+       "the pixel in column 2 of row 0 has colour index 2, beyond the 2 colours of its colour "
+       "table"},
+  };
+}
+
+class DamagedBitmapTest : public BitmapFiles, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedBitmapTest, RefusedWithReason) {
+  EXPECT_EQ(Refusal(GetParam().bytes), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedBitmapTest, ::testing::ValuesIn(DamagedCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// The limits hold before the pixels are allocated: a header alone claiming the largest
+// picture allowed is refused for want of pixels, even under run-length codes, which can
+// describe it in a few bytes.
+TEST_F(BitmapFiles, LargestPictureNeedsItsPixels) {
+  Bmp plain = Rgb24(65535, 1024);
+  plain.pixels.clear();
+  EXPECT_EQ(Refusal(plain.Build()).rfind("the file is shorter than its picture", 0), 0u);
+
+  Bmp rle = plain;
+  rle.bits = 8;
+  rle.compression = kRle8;
+  rle.palette = {Rgb(9, 9, 9), Rgb(0, 0, 200)};
+  rle.pixels = {0, 2, 0, 255, 2, 1, 0, 1};  // up 255 rows, two pixels of water, the end
+  const std::unique_ptr<Picture> picture = Load(rle.Build());
+  ASSERT_EQ(picture->Width(), 65535);
+  ASSERT_EQ(picture->Height(), 1024);
+  EXPECT_EQ(picture->Pixel(1, 1023 - 255), Rgb(0, 0, 200));
+  EXPECT_EQ(picture->Pixel(2, 1023 - 255), Rgb(9, 9, 9));  // passed over: colour 0
+  EXPECT_EQ(picture->Pixel(65534, 0), Rgb(9, 9, 9));
+}
+
+// --- bitmaps that SDL writes
+
+class SdlBitmapTest : public TempDirTest, public ::testing::WithParamInterface<uint32_t> {};
 
 // Red must come out in the low byte: pure blue is water and pure red land, so swapped
 // channels would change the landscape.
-TEST_P(BitmapTest, ColoursRedInLowByte) {
+TEST_P(SdlBitmapTest, ColoursRedInLowByte) {
   ArrayPicture picture(5, 3);
   const uint32_t colours[5] = {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(100, 100, 121),
                                kBlack};
@@ -31,7 +735,7 @@ TEST_P(BitmapTest, ColoursRedInLowByte) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, BitmapTest,
+INSTANTIATE_TEST_SUITE_P(Depths, SdlBitmapTest,
                          ::testing::Values(SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_ARGB8888,
                                            SDL_PIXELFORMAT_XRGB8888, SDL_PIXELFORMAT_INDEX8),
                          [](const auto& info) {
@@ -39,8 +743,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, BitmapTest,
                            return name.substr(name.rfind('_') + 1);
                          });
 
-// Rows stored top-down (negative height) pass the size check and keep their order.
-TEST_F(BitmapTest, TopDownRows) {
+// Rows stored top-down (negative height) keep their order.
+TEST_F(SdlBitmapTest, TopDownRows) {
   ArrayPicture picture(3, 2);
   picture.Set(0, 0, Rgb(10, 20, 30));
   picture.Set(2, 1, Rgb(200, 0, 0));
@@ -62,37 +766,6 @@ TEST_F(BitmapTest, TopDownRows) {
   EXPECT_EQ(loaded->Pixel(0, 0), Rgb(10, 20, 30));
   EXPECT_EQ(loaded->Pixel(2, 1), Rgb(200, 0, 0));
   EXPECT_EQ(loaded->Pixel(2, 0), kBlack);
-}
-
-// Headers that cannot be right are refused before decoding, with the reason, and at once: the
-// decoder would first take the whole claimed picture from the heap.
-TEST_F(BitmapTest, ImpossibleHeadersAreRefusedBeforeDecoding) {
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    const char* reason;
-  };
-  const Case cases[] = {
-      // The old core header claiming 30802 x 65360 pixels, cut inside its bits-per-pixel field.
-      {"core header cut at byte 25",
-       {0x42, 0x4d, 0x9a, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00,
-        0x00, 0x0c, 0x00, 0x00, 0x00, 0x52, 0x78, 0x50, 0xff, 0xff, 0x00, 0x0f},
-       "the file ends inside its header"},
-      {"file header alone",
-       {0x42, 0x4d, 0x1a, 0, 0, 0, 0, 0, 0, 0, 0x1a, 0, 0, 0},
-       "the file ends inside its header"},
-      {"two bytes", {0x42, 0x4d}, "the file ends inside its header"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteBytes(dir / "bad.bmp", c.bytes);
-    try {
-      LoadBitmap(dir / "bad.bmp");
-      ADD_FAILURE() << "loaded";
-    } catch (const ConvertError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
-    }
-  }
 }
 
 }  // namespace

@@ -180,10 +180,207 @@ TEST_F(ConvertTest, MessagesAndProgressInOrder) {
   ArrayPicture picture(4, 3);
   RecordingReporter reporter;
   Convert(picture, dir / "out.ln2", reporter);
-  EXPECT_EQ(reporter.events, (std::vector<std::string>{"message:Height: 3 Width: 4", "max:4",
-                                                       "position:0", "position:1", "position:2",
-                                                       "position:3", "message:All done!"}));
+  std::vector<std::string> events = reporter.events;
+  // A picture this small also gets its size warnings, before "All done!"; they are checked
+  // on their own below.
+  ASSERT_EQ(events.size(), 9u);
+  EXPECT_EQ(events[7].rfind("warning:", 0), 0u);
+  EXPECT_EQ(events[6].rfind("warning:", 0), 0u);
+  events.erase(events.begin() + 6, events.begin() + 8);
+  EXPECT_EQ(events, (std::vector<std::string>{"message:Height: 3 Width: 4", "max:4", "position:0",
+                                              "position:1", "position:2", "position:3",
+                                              "message:All done!"}));
 }
+
+// A wide picture is scanned a stretch of columns at a time, and every column still reports
+// its position once, in order, with the records as the whole-picture scan finds them.
+TEST_F(ConvertTest, WidePictureInStretches) {
+  ArrayPicture picture(1500, 40);
+  for (int32_t x = 0; x < 1500; ++x) {
+    if (x % 7 != 0) picture.Fill(x, 1 + (x * 13) % 39, x % 5 ? kGreen : kBlue);
+  }
+  RecordingReporter reporter;
+  const Conversion done = Convert(picture, dir / "out.ln2", reporter);
+  std::vector<std::string> positions;
+  for (const std::string& e : reporter.events) {
+    if (e.rfind("position:", 0) == 0) positions.push_back(e);
+  }
+  ASSERT_EQ(positions.size(), 1500u);
+  for (size_t x = 0; x < positions.size(); ++x) {
+    EXPECT_EQ(positions[x], "position:" + std::to_string(x));
+  }
+  const std::vector<ColumnRows> whole = ScanPicture(picture);
+  const std::vector<uint8_t> bytes = ReadBytes(dir / "out.ln2");
+  ASSERT_EQ(done.columns.size(), whole.size());
+  for (size_t x = 0; x < whole.size(); ++x) {
+    EXPECT_EQ(done.columns[x].LandRow, whole[x].LandRow) << x;
+    EXPECT_EQ(done.columns[x].WaterRow, whole[x].WaterRow) << x;
+    EXPECT_EQ(bytes.at(16 + 8 * x), whole[x].LandRow) << x;
+    EXPECT_EQ(bytes.at(17 + 8 * x), whole[x].WaterRow) << x;
+  }
+}
+
+// What the game will make of a picture that is not 2599 x 200: one warning per way it differs,
+// each saying what the game does with it. The picture still converts.
+struct SizeCase {
+  const char* name;
+  int32_t width, height;
+  int32_t landRow;                // every column's land from this row (-1: all black)
+  std::vector<std::string> says;  // one entry per warning: words it must hold
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+const SizeCase kSizes[] = {
+    {"WorldSize", 2599, 200, 150, {}},
+    {"Narrow",
+     100,
+     200,
+     150,
+     {"100 columns wide, the world 2599: the game makes columns 100 to "
+      "2598 flat ground on the bottom row."}},
+    {"Wide", 3000, 200, 150, {"reads columns 0 to 2598 and ignores columns 2599 to 2999."}},
+    {"WidthReadAsNegative",
+     40000,
+     1,
+     -1,
+     {"40000 columns wide, the world 2599: the game reads that many columns as a negative count "
+      "and loads none of them",
+      "1 rows high"}},
+    {"Low",
+     2599,
+     150,
+     100,
+     {"150 rows high, the world 200: the game's ground goes on below row "
+      "149 down to row 199."}},
+    {"LandBelowTheWorld",
+     2599,
+     230,
+     210,
+     {"rows 200 to 229 lie below the world; 2599 columns have their land there (the first is "
+      "column 0), for which the game beeps and shows no ground."}},
+    {"TallButLandInside", 2599, 220, 150, {"rows 200 to 219 lie below the world."}},
+    {"RowsWrap",
+     2599,
+     300,
+     150,
+     {"rows 200 to 299 lie below the world.",
+      "300 rows high: rows are stored modulo 256, so land or water found in row 256 or below is "
+      "stored 256 rows higher (row 300 as row 44, row 256 as nothing found)."}},
+};
+
+class SizeWarningTest : public TempDirTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SizeWarningTest, SaysWhatTheGameMakesOfIt) {
+  const SizeCase& c = GetParam();
+  ArrayPicture picture(c.width, c.height);
+  if (c.landRow >= 0) {
+    for (int32_t x = 0; x < c.width; ++x) picture.Fill(x, c.landRow, kGreen);
+  }
+  RecordingReporter reporter;
+  const Conversion done = Convert(picture, dir / "out.ln2", reporter);
+  std::vector<std::string> warnings;
+  for (const std::string& e : reporter.events) {
+    if (e.rfind("warning:", 0) == 0) warnings.push_back(e.substr(8));
+  }
+  EXPECT_EQ(warnings, done.warnings);
+  ASSERT_EQ(warnings.size(), c.says.size()) << ::testing::PrintToString(warnings);
+  for (size_t i = 0; i < warnings.size(); ++i) {
+    EXPECT_NE(warnings[i].find(c.says[i]), std::string::npos) << warnings[i];
+  }
+  EXPECT_EQ(reporter.events.back(), "message:All done!");
+  EXPECT_EQ(ReadBytes(dir / "out.ln2").size(), 16u + 8u * c.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SizeWarningTest, ::testing::ValuesIn(kSizes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The world the game holds after loading: the records it reads as written, the rest flat ground
+// on the bottom row without water.
+TEST(WorldAsLoaded, AsTheGameFillsIt) {
+  struct Case {
+    const char* name;
+    size_t records;
+    size_t described;  // columns that come from the records
+  };
+  const Case cases[] = {{"none", 0, 0},         {"narrow", 10, 10},
+                        {"world", 2599, 2599},  {"wide", 3000, 2599},
+                        {"negative", 40000, 0}, {"just positive", 32767, 2599}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ColumnRows> records(c.records, ColumnRows{150, 120});
+    const std::vector<WorldColumn> world = WorldAsLoaded(records);
+    ASSERT_EQ(world.size(), 2599u);
+    for (size_t x = 0; x < world.size(); ++x) {
+      const bool described = x < c.described;
+      EXPECT_EQ(world[x].ground, described ? 150 : 199) << x;
+      EXPECT_EQ(HasWater(world[x]), described) << x;
+    }
+  }
+  // Water only above the ground and never at row 0.
+  const std::vector<ColumnRows> odd{{150, 0}, {150, 150}, {100, 120}, {0, 70}, {30, 29}};
+  const std::vector<WorldColumn> world = WorldAsLoaded(odd);
+  const bool water[] = {false, false, false, false, true};
+  for (size_t x = 0; x < odd.size(); ++x) EXPECT_EQ(HasWater(world[x]), water[x]) << x;
+}
+
+// A destination that is the source picture itself, by any path, is refused before anything is
+// read or written: the painter's picture stays as it was.
+struct SameFileCase {
+  const char* name;
+  // Makes the destination's path from the folder and the source.
+  std::function<fs::path(const fs::path& dir, const fs::path& source)> destination;
+};
+
+void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.name; }
+
+const SameFileCase kSameFiles[] = {
+    {"SameName", [](const fs::path&, const fs::path& s) { return s; }},
+    {"DotInPath", [](const fs::path& d, const fs::path&) { return d / "." / "land.bmp"; }},
+    {"UpAndBack",
+     [](const fs::path& d, const fs::path&) {
+       fs::create_directory(d / "sub");
+       return d / "sub" / ".." / "land.bmp";
+     }},
+    {"SymbolicLink",
+     [](const fs::path& d, const fs::path& s) {
+       fs::create_symlink(s, d / "link.ln2");
+       return d / "link.ln2";
+     }},
+    {"HardLink",
+     [](const fs::path& d, const fs::path& s) {
+       fs::create_hard_link(s, d / "hard.ln2");
+       return d / "hard.ln2";
+     }},
+};
+
+class SameFileTest : public TempDirTest, public ::testing::WithParamInterface<SameFileCase> {};
+
+TEST_P(SameFileTest, SourceIsNeverOverwritten) {
+  ArrayPicture picture(20, 10);
+  for (int32_t x = 0; x < 20; ++x) picture.Fill(x, 5, kGreen);
+  const fs::path source = dir / "land.bmp";
+  SaveBitmap(picture, source);
+  const std::vector<uint8_t> before = ReadBytes(source);
+  const fs::path destination = GetParam().destination(dir, source);
+  const std::vector<std::string> listing = Listing();
+
+  RecordingReporter reporter;
+  try {
+    Button1Click(source, destination, reporter);
+    FAIL() << "converted onto its own source";
+  } catch (const ConvertError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write \"" + destination.string() +
+                                         "\": it is the picture \"" + source.string() +
+                                         "\" itself, which would be lost");
+  }
+  EXPECT_TRUE(reporter.events.empty()) << "the conversion began";
+  EXPECT_EQ(ReadBytes(source), before);
+  EXPECT_EQ(Listing(), listing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SameFileTest, ::testing::ValuesIn(kSameFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConvertTest, WorldSizedBitmap) {
   ArrayPicture picture(2599, 200);

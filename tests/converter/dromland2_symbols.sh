@@ -26,7 +26,9 @@ if grep -E "$forbidden" <<<"$in_tool"; then
   echo "FAIL: dromland2 holds the game functions above"
   fail=1
 fi
-others="$(grep -E '(^|[^A-Za-z_:])qav::' <<<"$in_tool" | grep -Ev "^$records" || true)"
+# Containers of the records (std::vector<qav::tLandFileElement>) are the records too.
+others="$(grep -E '(^|[^A-Za-z_:])qav::' <<<"$in_tool" | grep -Ev "^$records" |
+  sed -E 's/qav::tLandFile(Header|Element)([^:]|$)/\2/g' | grep -E '(^|[^A-Za-z_:])qav::' || true)"
 if [ -n "$others" ]; then
   echo "FAIL: dromland2 holds more of the game than the landscape file's records:"
   echo "$others"

@@ -45,13 +45,14 @@ class ArrayPicture : public Picture {
   std::vector<uint32_t> pixels_;
 };
 
-// Records every report in order as text: "message:...", "max:N", "position:N".
+// Records every report in order as text: "message:...", "warning:...", "max:N", "position:N".
 class RecordingReporter : public Reporter {
  public:
   void Message(const std::string& text) override {
     events.push_back("message:" + text);
     if (onMessage) onMessage(text);
   }
+  void Warning(const std::string& text) override { events.push_back("warning:" + text); }
   void ProgressMax(int32_t max) override { events.push_back("max:" + std::to_string(max)); }
   void ProgressPosition(int32_t position) override {
     events.push_back("position:" + std::to_string(position));

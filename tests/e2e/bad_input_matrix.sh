@@ -261,8 +261,8 @@ state_of() {
 listing() { (cd "$1" && find . -mindepth 1 | sort); }
 
 # Outcomes of the converter:
-#   converts    exit 0, the size line and "All done!", the destination is the whole landscape,
-#               nothing else appears beside it
+#   converts    exit 0, the size line and "All done!" (on stderr only the size warnings), the
+#               destination is the whole landscape, nothing else appears beside it
 #   fails:src   exit 1, one line on stderr naming the source, nothing on stdout
 #   fails:dest  exit 1, one line on stderr naming the destination, no "All done!"
 #   and on a failure the destination and the folder are exactly as they were.
@@ -281,7 +281,9 @@ conv_run() {
   saw="exit $rc, stdout \"$(tr '\n' ' ' <"$out")\", stderr \"$(head -n1 "$err")\""
   case "$want" in
     converts)
-      if [ "$rc" != 0 ] || [ -s "$err" ] || [ "$(cat "$out")" != "$conv_out" ]; then
+      # The test picture is smaller than the world, which is worth its warnings and no more.
+      if [ "$rc" != 0 ] || grep -qv '^dromland2: warning: ' "$err" ||
+        [ "$(cat "$out")" != "$conv_out" ]; then
         problem="$saw"
       elif [ "$after" != "$(state_of "$work/ref.ln2")" ]; then
         problem="the destination is not the landscape of the picture"

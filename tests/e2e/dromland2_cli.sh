@@ -16,11 +16,15 @@ run() {
 for opt in --help -h; do
   run "$opt"
   [ "$rc" -eq 0 ] || fail "$opt: exit code $rc"
-  grep -q 'SOURCE.bmp DEST.ln2' "$work/out" || fail "$opt: no usage on stdout"
+  grep -q 'dromland2 PICTURE LAND.ln2' "$work/out" || fail "$opt: no usage on stdout"
   [ -s "$work/err" ] && fail "$opt: output on stderr"
 done
 
-for args in "one" "a b c" "-h x y"; do
+run --version
+[ "$rc" -eq 0 ] || fail "--version: exit code $rc"
+grep -Eq '^dromland2 [0-9]+\.[0-9]+\.[0-9]+$' "$work/out" || fail "--version printed: $(cat "$work/out")"
+
+for args in "one" "a b c" "-h x y" "--batch" "--batch a b" "--export a" "--export a b c" "--nonsense a b" "--version x"; do
   # shellcheck disable=SC2086
   run $args
   [ "$rc" -eq 2 ] || fail "'$args': exit code $rc, not 2"
@@ -57,5 +61,52 @@ done
 check_failure "$work/world.bmp" "$work/no/such/folder.ln2" "$work/no/such/folder.ln2"
 check_failure "$work/world.bmp" "$work/keep.ln2/x.ln2" "$work/keep.ln2/x.ln2"
 [ "$(ls "$work" | grep -c '\.ln2\.')" -eq 0 ] || fail "unfinished files were left behind"
+
+# A file name that starts with "-" goes after "--".
+cp "$work/world.bmp" "$work/-world.bmp"
+(cd "$work" && env -u DISPLAY "$DROMLAND2" -- -world.bmp -world.ln2 >/dev/null 2>&1) || fail "-- did not end the options"
+cmp -s "$work/world.ln2" "$work/-world.ln2" || fail "-- gave another landscape"
+
+# A picture of another size converts, with warnings on stderr that say what the game makes of it.
+bash "$(dirname "$0")/dromland2_picture.sh" "$work/small.bmp" 300 150
+run "$work/small.bmp" "$work/small.ln2"
+[ "$rc" -eq 0 ] || fail "small picture: exit code $rc"
+[ "$(tail -n1 "$work/out")" = "All done!" ] || fail "small picture: no \"All done!\""
+[ "$(wc -l <"$work/err")" -eq 2 ] || fail "small picture: not two warnings: $(cat "$work/err")"
+grep -q '^dromland2: warning: The picture is 300 columns wide, the world 2599: ' "$work/err" || fail "no width warning"
+grep -q '^dromland2: warning: The picture is 150 rows high, the world 200: ' "$work/err" || fail "no height warning"
+[ "$(stat -c %s "$work/small.ln2")" -eq $((16 + 8 * 300)) ] || fail "small picture: wrong file size"
+
+# The source picture itself as the destination, by any path, is refused and left as it was.
+cp "$work/world.bmp" "$work/keep.bmp"
+ln -s "$work/world.bmp" "$work/link.ln2"
+mkdir "$work/sub"
+for dst in "$work/world.bmp" "$work/sub/../world.bmp" "$work/link.ln2"; do
+  run "$work/world.bmp" "$dst"
+  [ "$rc" -eq 1 ] || fail "$dst: exit code $rc, not 1"
+  grep -qF "dromland2: Cannot write \"$dst\": it is the picture \"$work/world.bmp\" itself" "$work/err" \
+    || fail "$dst: $(cat "$work/err")"
+  [ -s "$work/out" ] && fail "$dst: output on stdout"
+  cmp -s "$work/world.bmp" "$work/keep.bmp" || fail "$dst: the picture was changed"
+done
+
+# A folder at once: a line per picture, the failures on stderr, exit code 1 when any failed.
+mkdir "$work/batch"
+bash "$(dirname "$0")/dromland2_picture.sh" "$work/batch/hills.bmp" 2599 200
+cp "$work/batch/hills.bmp" "$work/batch/Again.BMP"
+printf 'text' >"$work/batch/broken.bmp"
+printf 'notes' >"$work/batch/notes.txt"
+run --batch "$work/batch"
+[ "$rc" -eq 1 ] || fail "batch: exit code $rc, not 1"
+[ "$(cat "$work/out")" = "$(printf 'Again.BMP -> Again.ln2: 2599 x 200\nhills.bmp -> hills.ln2: 2599 x 200')" ] \
+  || fail "batch printed: $(cat "$work/out")"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "batch: not one failure line: $(cat "$work/err")"
+grep -q '^broken.bmp: failed: Cannot load picture' "$work/err" || fail "batch: $(cat "$work/err")"
+cmp -s "$work/batch/hills.ln2" "$work/world.ln2" || fail "batch gave another landscape"
+cmp -s "$work/batch/Again.ln2" "$work/world.ln2" || fail "batch gave another landscape"
+[ -e "$work/batch/broken.ln2" ] && fail "batch made a landscape of a broken picture"
+rm "$work/batch/broken.bmp"
+run --batch "$work/batch"
+[ "$rc" -eq 0 ] || fail "batch of good pictures: exit code $rc: $(cat "$work/err")"
 
 echo "e2e dromland2 command line: passed"

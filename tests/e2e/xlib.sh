@@ -37,11 +37,11 @@ wait_for() {
   done
 }
 
-# An X server on a display nobody else uses; DISPLAY names it.
+# An X server on a display nobody else uses; DISPLAY names it. start_x [WIDTHxHEIGHT]
 start_x() {
   # -noreset: a reset after the last client leaves (an xdotool call) can refuse the
   # program connecting at that moment.
-  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 9 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 9>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"

@@ -6,18 +6,24 @@
 //   mkdata aircraft  PALETTE.txt SPRITE.txt RIGHT.pic LEFT.pic
 //   mkdata landscape LANDSCAPE.txt OUT.bmp
 //   mkdata dump      PALETTE.txt SPRITE.txt [right|left]      generated bearings as text
+//   mkdata icon      PALETTE.txt SPRITE.txt SIZE OUT.png      a SIZE x SIZE desktop icon
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bmp.h"
+#include "icon.h"
 #include "landgen.h"
 #include "palette.h"
 #include "picfile.h"
 #include "pictures.h"
+#include "png_writer.h"
 #include "rotate.h"
 #include "sprite.h"
 
@@ -58,6 +64,33 @@ std::vector<Image> LeftSet(const std::vector<Image>& right) {
   return left;
 }
 
+constexpr int kMaxIconSize = 1024;
+
+int IconSize(const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 4 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  const int size = digits ? std::stoi(text) : 0;
+  if (size < 1 || size > kMaxIconSize) {
+    throw std::runtime_error("the icon size must be a whole number from 1 to " +
+                             std::to_string(kMaxIconSize) + ", not \"" + text + "\"");
+  }
+  return size;
+}
+
+// Written under a temporary name and renamed, like the data files.
+void WriteIcon(const std::string& path, const Image& icon, const Palette& pal) {
+  const std::string tmp = path + ".tmp";
+  std::string error;
+  if (!qav::WritePngRgba(tmp, IconRgba(icon, pal), icon.w, icon.h, error))
+    throw std::runtime_error(error);
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    throw std::runtime_error(path + ": cannot write");
+  }
+}
+
 int Usage() {
   std::cerr << "usage:\n"
                "  mkdata palette   PALETTE.txt OUT.pal\n"
@@ -65,7 +98,8 @@ int Usage() {
                "  mkdata turns     PALETTE.txt SPRITE.txt OUT.pic\n"
                "  mkdata aircraft  PALETTE.txt SPRITE.txt RIGHT.pic LEFT.pic\n"
                "  mkdata landscape LANDSCAPE.txt OUT.bmp\n"
-               "  mkdata dump      PALETTE.txt SPRITE.txt [right|left]\n";
+               "  mkdata dump      PALETTE.txt SPRITE.txt [right|left]\n"
+               "  mkdata icon      PALETTE.txt SPRITE.txt SIZE OUT.png\n";
   return 2;
 }
 
@@ -96,6 +130,17 @@ int Run(const std::vector<std::string>& a) {
       std::cout << "touchup " << i + 1 << "   # " << i * 360.0 / kBearings << " degrees\n"
                 << ImageToText(set[i], s) << "end\n";
     }
+  } else if (cmd == "icon" && a.size() == 5) {
+    const int size = IconSize(a[3]);
+    const Palette pal = ReadPalette(a[1]);
+    const Sprite s = ReadSprite(a[2], pal);
+    Image icon;
+    try {
+      icon = FitIcon(s.image, size);
+    } catch (const std::invalid_argument& e) {
+      throw std::runtime_error(a[2] + ": " + e.what());
+    }
+    WriteIcon(a[4], icon, pal);
   } else {
     return Usage();
   }

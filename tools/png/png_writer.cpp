@@ -9,10 +9,13 @@
 
 namespace qav {
 
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
-              std::string& error) {
+namespace {
+
+// `channels` bytes a pixel in libpng's `format`.
+bool WriteImage(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height,
+                size_t channels, png_uint_32 format, std::string& error) {
   if (width <= 0 || height <= 0 ||
-      rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+      pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * channels) {
     error = "cannot write \"" + path + "\": the picture's size does not match its pixels";
     return false;
   }
@@ -21,7 +24,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int widt
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
+  image.format = format;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     error = "cannot write \"" + path + "\": " + std::strerror(errno);
@@ -29,7 +32,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int widt
   }
   // When the system refuses a write libpng says only "Write Error"; the system's reason is told.
   errno = 0;
-  bool ok = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0 &&
+  bool ok = png_image_write_to_stdio(&image, file, 0, pixels.data(), 0, nullptr) != 0 &&
             std::fflush(file) == 0;
   int reason = std::ferror(file) ? errno : 0;
   if (std::fclose(file) != 0 && ok) {
@@ -46,6 +49,18 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int widt
     std::filesystem::remove(path, ec);
   }
   return false;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+              std::string& error) {
+  return WriteImage(path, rgb, width, height, 3, PNG_FORMAT_RGB, error);
+}
+
+bool WritePngRgba(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+                  std::string& error) {
+  return WriteImage(path, rgba, width, height, 4, PNG_FORMAT_RGBA, error);
 }
 
 }  // namespace qav

@@ -1,4 +1,5 @@
-// PNG files of 8-bit RGB pictures, for the runner's screenshots and the contact sheets.
+// PNG files of 8-bit RGB and RGBA pictures, for the runner's screenshots, the contact sheets and
+// the desktop icons.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,9 @@ namespace qav {
 // began is removed.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
               std::string& error);
+
+// The same for `rgba`: width x height quadruples, the alpha not premultiplied (0 transparent).
+bool WritePngRgba(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+                  std::string& error);
 
 }  // namespace qav

@@ -115,6 +115,7 @@ const char* UsageText() {
          "                      every wait with the timer ticks and key bytes delivered in it;\n"
          "                      then checks the frames played and the state digest at the end.\n"
          "                      Not with --seed, --keys, --frames or --day\n"
+         "  -h, --help          show this text and end\n"
          "Without --frames the keys must contain Esc (byte 1), or the run would never end.\n"
          "A recording is text, one item a line:\n"
          "  QAV9J recording 1                 the format and its version\n"

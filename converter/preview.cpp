@@ -1,0 +1,245 @@
+#include "preview.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Scroll.H>
+#include <FL/Fl_Widget.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace dromland2 {
+
+namespace {
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+// The painter's colours, a little lifted so that the sky stands apart from the frame.
+constexpr Rgb kSky{8, 8, 24};
+constexpr Rgb kWater{40, 90, 255};
+constexpr Rgb kGround{46, 139, 87};
+constexpr Rgb kMark{230, 30, 30};
+constexpr Rgb kNoMark{200, 200, 200};
+
+constexpr int kMargin = 8;
+constexpr int kMarkRows = 6;        // the band of marks under the profile
+constexpr int kOverviewRows = 100;  // the squeezed world: every other row
+constexpr int kLineHeight = 16;
+constexpr int kFontSize = 12;
+constexpr int kScrollbar = 16;
+constexpr int kMaxWidth = 900;
+
+// A column the painter should look at: ground from the very top, or no ground in the world.
+bool Marked(const WorldColumn& c) { return c.ground == 0 || c.ground >= kWorldHeight; }
+
+Rgb ColourAt(const WorldColumn& c, int32_t row) {
+  if (row >= c.ground) return kGround;
+  if (HasWater(c) && row >= c.water) return kWater;
+  return kSky;
+}
+
+void Put(std::vector<uint8_t>& rgb, size_t at, Rgb c) {
+  rgb[at] = c.r;
+  rgb[at + 1] = c.g;
+  rgb[at + 2] = c.b;
+}
+
+// "3, 10-12, 500" for at most `most` runs, then "...".
+std::string Runs(const std::vector<int32_t>& columns, size_t most) {
+  std::string text;
+  size_t runs = 0;
+  for (size_t i = 0; i < columns.size();) {
+    size_t j = i;
+    while (j + 1 < columns.size() && columns[j + 1] == columns[j] + 1) ++j;
+    if (runs == most) return text + ", ...";
+    if (runs++ > 0) text += ", ";
+    text += std::to_string(columns[i]);
+    if (j > i) text += "-" + std::to_string(columns[j]);
+    i = j + 1;
+  }
+  return text;
+}
+
+// An RGB picture drawn as it is, row by row.
+class Image : public Fl_Widget {
+ public:
+  Image(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  void Set(std::vector<uint8_t> rgb) {
+    rgb_ = std::move(rgb);
+    redraw();
+  }
+
+ protected:
+  void draw() override {
+    if (rgb_.size() == static_cast<size_t>(w()) * h() * 3) {
+      fl_draw_image(rgb_.data(), x(), y(), w(), h(), 3);
+    }
+  }
+
+ private:
+  std::vector<uint8_t> rgb_;
+};
+
+// The squeezed world; a click scrolls the full-size profile to that place.
+class Overview : public Image {
+ public:
+  Overview(int x, int y, int w, int h, Fl_Scroll* scroll) : Image(x, y, w, h), scroll_(scroll) {}
+
+ protected:
+  int handle(int event) override {
+    if (event == FL_PUSH || event == FL_DRAG) {
+      const int column = (Fl::event_x() - x()) * kWorldWidth / std::max(1, w());
+      const int most = std::max(0, kWorldWidth - scroll_->w());
+      scroll_->scroll_to(std::clamp(column - scroll_->w() / 2, 0, most), 0);
+      return 1;
+    }
+    return Image::handle(event);
+  }
+
+ private:
+  Fl_Scroll* scroll_;
+};
+
+}  // namespace
+
+struct TPreview::Widgets {
+  std::unique_ptr<Fl_Double_Window> window;
+  Fl_Box* summary = nullptr;
+  Overview* overview = nullptr;
+  Fl_Scroll* scroll = nullptr;
+  Image* profile = nullptr;
+  std::string summaryText;
+  std::string title;
+};
+
+TPreview::TPreview() : w_(std::make_unique<Widgets>()) {}
+TPreview::~TPreview() = default;
+
+void TPreview::Hide() {
+  if (w_->window) w_->window->hide();
+}
+
+bool TPreview::Shown() const { return w_->window && w_->window->shown(); }
+
+void TPreview::Show(const Conversion& done, const std::string& destination, const Fl_Window& form) {
+  const std::vector<WorldColumn> world = WorldAsLoaded(done.columns);
+
+  std::vector<int32_t> fromTop, belowWorld;
+  for (int32_t x = 0; x < kWorldWidth; ++x) {
+    const WorldColumn& c = world[static_cast<size_t>(x)];
+    if (c.ground == 0) fromTop.push_back(x);
+    if (c.ground >= kWorldHeight) belowWorld.push_back(x);
+  }
+  std::string text = destination + ": " + std::to_string(done.width) + " x " +
+                     std::to_string(done.height) + " picture, as the game will see it.";
+  if (fromTop.empty() && belowWorld.empty()) {
+    text += "\nNo black columns: every column has its land inside the world.";
+  }
+  if (!fromTop.empty()) {
+    text += "\nGround from the top (no land found): " + std::to_string(fromTop.size()) +
+            (fromTop.size() == 1 ? " column: " : " columns: ") + Runs(fromTop, 8) +
+            " (marked red).";
+  }
+  if (!belowWorld.empty()) {
+    text += "\nNo ground in the world (land below row 199): " + std::to_string(belowWorld.size()) +
+            (belowWorld.size() == 1 ? " column: " : " columns: ") + Runs(belowWorld, 8) +
+            " (marked red).";
+  }
+  for (const std::string& warning : done.warnings) text += "\nWarning: " + warning;
+
+  // The full-size profile with its band of marks.
+  // A mark is three pixels wide, so that one column's mark is seen.
+  const int profileRows = kWorldHeight + kMarkRows;
+  std::vector<uint8_t> profile(static_cast<size_t>(kWorldWidth) * profileRows * 3);
+  for (int32_t y = 0; y < profileRows; ++y) {
+    for (int32_t x = 0; x < kWorldWidth; ++x) {
+      const WorldColumn& c = world[static_cast<size_t>(x)];
+      Rgb colour = kNoMark;
+      if (y < kWorldHeight) {
+        colour = ColourAt(c, y);
+      } else {
+        for (int32_t m = std::max(0, x - 1); m <= std::min(kWorldWidth - 1, x + 1); ++m) {
+          if (Marked(world[static_cast<size_t>(m)])) colour = kMark;
+        }
+      }
+      Put(profile, (static_cast<size_t>(y) * kWorldWidth + x) * 3, colour);
+    }
+  }
+
+  // Window size and place: beside the form where the screen has room, else below it.
+  int sx, sy, sw, sh;
+  Fl::screen_work_area(sx, sy, sw, sh, form.x(), form.y());
+  const int width = std::min(kMaxWidth, sw - 2 * kMargin);
+  int wx = form.x() + form.w() + 2 * kMargin;
+  int wy = form.y();
+  if (wx + width > sx + sw) {
+    wx = std::max(sx, std::min(form.x(), sx + sw - width));
+    wy = form.y() + form.h() + 4 * kMargin;
+  }
+  const int inner = width - 2 * kMargin;
+  fl_font(FL_HELVETICA, kFontSize);
+  int textWidth = inner, textHeight = 0;
+  fl_measure(text.c_str(), textWidth, textHeight, 0);
+  const int summaryHeight = std::max(kLineHeight, textHeight) + kMargin;
+  const int overviewY = kMargin + summaryHeight;
+  const int scrollY = overviewY + kOverviewRows + kMarkRows + kMargin;
+  const int height = scrollY + profileRows + kScrollbar + kMargin;
+
+  // The squeezed world: of the columns behind one of its pixels, a marked one if there is one,
+  // else the one with the highest ground, so a single odd column still shows.
+  const int overviewRows = kOverviewRows + kMarkRows;
+  std::vector<uint8_t> overview(static_cast<size_t>(inner) * overviewRows * 3);
+  for (int ox = 0; ox < inner; ++ox) {
+    const int32_t first = ox * kWorldWidth / inner;
+    const int32_t last = std::max(first + 1, (ox + 1) * kWorldWidth / inner);
+    size_t pick = static_cast<size_t>(first);
+    for (int32_t x = first; x < last; ++x) {
+      const WorldColumn& c = world[static_cast<size_t>(x)];
+      const WorldColumn& best = world[pick];
+      if (Marked(c) && !Marked(best)) pick = static_cast<size_t>(x);
+      if (Marked(c) == Marked(best) && c.ground < best.ground) pick = static_cast<size_t>(x);
+    }
+    for (int oy = 0; oy < overviewRows; ++oy) {
+      const Rgb colour = oy < kOverviewRows
+                             ? ColourAt(world[pick], oy * kWorldHeight / kOverviewRows)
+                         : Marked(world[pick]) ? kMark
+                                               : kNoMark;
+      Put(overview, (static_cast<size_t>(oy) * inner + ox) * 3, colour);
+    }
+  }
+
+  Widgets& w = *w_;
+  if (!w.window) {
+    w.window = std::make_unique<Fl_Double_Window>(wx, wy, width, height);
+    w.summary = new Fl_Box(kMargin, kMargin, inner, summaryHeight);
+    w.summary->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
+    w.summary->labelsize(kFontSize);
+    w.scroll = new Fl_Scroll(kMargin, scrollY, inner, profileRows + kScrollbar);
+    w.scroll->type(Fl_Scroll::HORIZONTAL_ALWAYS);
+    w.profile = new Image(kMargin, scrollY, kWorldWidth, profileRows);
+    w.scroll->end();
+    w.overview = new Overview(kMargin, overviewY, inner, kOverviewRows + kMarkRows, w.scroll);
+    w.window->end();
+  } else {
+    w.window->resize(w.window->shown() ? w.window->x() : wx, w.window->shown() ? w.window->y() : wy,
+                     width, height);
+    w.summary->resize(kMargin, kMargin, inner, summaryHeight);
+    w.overview->resize(kMargin, overviewY, inner, kOverviewRows + kMarkRows);
+    w.scroll->resize(kMargin, scrollY, inner, profileRows + kScrollbar);
+  }
+  w.summaryText = text;
+  w.summary->label(w.summaryText.c_str());
+  w.overview->Set(std::move(overview));
+  w.profile->Set(std::move(profile));
+  w.scroll->scroll_to(0, 0);
+  w.title = "Landscape preview - " + destination;
+  w.window->copy_label(w.title.c_str());
+  w.window->show();
+  w.window->redraw();
+}
+
+}  // namespace dromland2
