@@ -10,15 +10,12 @@
 #include <new>
 #include <vector>
 
+#include "picture_buffer.h"
 #include "png_picture.h"
 
 namespace dromland2 {
 
 namespace {
-
-[[noreturn]] void FailLoad(const std::string& path, const std::string& reason) {
-  throw ConvertError("Cannot load picture \"" + path + "\": " + reason);
-}
 
 uint32_t Le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 uint32_t Le32(const uint8_t* p) {
@@ -42,18 +39,6 @@ void ReadExactly(const std::string& path, FILE* f, uint8_t* to, size_t n, const 
   if (std::ferror(f)) FailLoad(path, std::strerror(errno));
   FailLoad(path, endReason);
 }
-
-// A decoded picture that owns its pixels, row after row from the top.
-class BufferPicture : public Picture {
- public:
-  BufferPicture(int32_t width, int32_t height, std::unique_ptr<uint32_t[]> pixels)
-      : pixels_(std::move(pixels)) {
-    Attach(width, height, pixels_.get(), width);
-  }
-
- private:
-  std::unique_ptr<uint32_t[]> pixels_;
-};
 
 std::unique_ptr<uint32_t[]> AllocatePixels(const std::string& path, int32_t width, int32_t height) {
   uint32_t* pixels = new (std::nothrow) uint32_t[static_cast<size_t>(width) * height];
@@ -194,16 +179,7 @@ Header ParseHeader(const std::string& path, const uint8_t* bytes, size_t got, ui
     h.topDown = true;
     height = -height;
   }
-  const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
-  if (width <= 0 || height == 0) FailLoad(path, "the picture is " + size + ", so it has no pixels");
-  if (width > kMaxPictureSide || height > kMaxPictureSide) {
-    FailLoad(path, "the picture is " + size + ", more than " + std::to_string(kMaxPictureSide) +
-                       " on a side");
-  }
-  if (width * height > kMaxPicturePixels) {
-    FailLoad(path, "the picture is " + size + ", more than " + std::to_string(kMaxPicturePixels) +
-                       " in all");
-  }
+  CheckPictureSize(path, width, height);
   h.width = static_cast<int32_t>(width);
   h.height = static_cast<int32_t>(height);
 

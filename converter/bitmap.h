@@ -7,12 +7,9 @@
 #include <string>
 
 #include "convert.h"
+#include "picture_buffer.h"
 
 namespace dromland2 {
-
-// Most pixels a picture may have, so that decoding it cannot exhaust the memory:
-// 65535 columns by 1024 rows fit.
-constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
 
 // Loads a Windows bitmap file: the core, OS/2 2.x, INFO and V2 to V5 headers; 1, 2, 4, 8, 16,
 // 24 and 32 bits per pixel; uncompressed, RLE8, RLE4 and bit fields, rows bottom-up or top-down.

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "bitmap.h"
+#include "picture_buffer.h"
 
 // The rows are decoded as bytes red, green, blue, 0 straight into the picture's 32-bit pixels.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read as little-endian");
@@ -17,10 +18,6 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read as lit
 namespace dromland2 {
 
 namespace {
-
-[[noreturn]] void FailLoad(const std::string& path, const std::string& reason) {
-  throw ConvertError("Cannot load picture \"" + path + "\": " + reason);
-}
 
 // Everything libpng's callbacks and the two reading steps share. libpng reports errors by
 // longjmp, so the steps and the callbacks hold plain data only: nothing there has a destructor
@@ -153,28 +150,8 @@ void CheckSize(const std::string& path, FILE* f) {
   if (std::fread(head, 1, sizeof head, f) != sizeof head) return;  // for libpng to report
   if (std::memcmp(head + 12, "IHDR", 4) != 0) return;
   const int64_t width = Be32(head + 16), height = Be32(head + 20);
-  const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
-  if (width == 0 || height == 0) FailLoad(path, "the picture is " + size + ", so it has no pixels");
-  if (width > kMaxPictureSide || height > kMaxPictureSide) {
-    FailLoad(path, "the picture is " + size + ", more than " + std::to_string(kMaxPictureSide) +
-                       " on a side");
-  }
-  if (width * height > kMaxPicturePixels) {
-    FailLoad(path, "the picture is " + size + ", more than " + std::to_string(kMaxPicturePixels) +
-                       " in all");
-  }
+  CheckPictureSize(path, width, height);
 }
-
-class BufferPicture : public Picture {
- public:
-  BufferPicture(int32_t width, int32_t height, std::unique_ptr<uint32_t[]> pixels)
-      : pixels_(std::move(pixels)) {
-    Attach(width, height, pixels_.get(), width);
-  }
-
- private:
-  std::unique_ptr<uint32_t[]> pixels_;
-};
 
 struct FileClose {
   void operator()(FILE* f) const { std::fclose(f); }

@@ -10,31 +10,9 @@
 set -euo pipefail
 : "${CMAKE:?}" "${BUILD_DIR:?}" "${DATA_DIR:?}" "${GAME_ID:?}" "${CONVERTER_ID:?}" "${ICON_SIZES:?}"
 
-work="$(mktemp -d)"
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  local f
-  for f in install.log out err; do
-    [ -s "$work/$f" ] && { echo "--- $f:" >&2; tail -n 40 "$work/$f" >&2; }
-  done
-  exit 1
-}
-# Runs "$@" every 0.1 s until it succeeds; gives up after $1 seconds.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  until "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
+# The work folder, fail and wait_for of the end-to-end tests; app_pid is the game while it runs.
+source "$(dirname "$0")/../e2e/xlib.sh"
+fail_logs="install.log out err"
 
 prefix="$work/prefix"
 "$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >"$work/install.log" 2>&1 ||
@@ -108,16 +86,16 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME"
 before="$(ls -l "$data")"
 (cd "$path" && exec $exec_line </dev/null >"$work/out" 2>"$work/err") &
-game_pid=$!
-game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
+app_pid=$!
+game_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 # It loads everything, then plays on, waiting for keys that never come.
 sleep 3
 game_ended && fail "the game ended by itself in its data folder"
-kill -TERM "$game_pid"
+kill -TERM "$app_pid"
 wait_for 10 game_ended || fail "the game did not end on SIGTERM"
 rc=0
-wait "$game_pid" || rc=$?
-game_pid=""
+wait "$app_pid" || rc=$?
+app_pid=""
 [ "$rc" -eq 0 ] || fail "the game ended with exit code $rc on SIGTERM"
 [ ! -s "$work/err" ] || fail "the game wrote on standard error"
 grep -q "buildings initialised" "$work/out" || fail "the game did not print its start-up lines"
@@ -126,11 +104,11 @@ grep -q "buildings initialised" "$work/out" || fail "the game did not print its 
 # From an empty folder it ends at once, naming the data file it misses.
 mkdir "$work/empty"
 (cd "$work/empty" && exec $exec_line </dev/null >"$work/out" 2>"$work/err") &
-game_pid=$!
+app_pid=$!
 wait_for 10 game_ended || fail "the game started in an empty folder did not end"
 rc=0
-wait "$game_pid" || rc=$?
-game_pid=""
+wait "$app_pid" || rc=$?
+app_pid=""
 [ "$rc" -eq 1 ] || fail "the game in an empty folder ended with exit code $rc, not 1"
 cat "$work/out" "$work/err" | grep -Eq "(qav\.pal|[A-Za-z0-9]+\.pic|nqav2\.ln2)" ||
   fail "the game in an empty folder did not name the missing file"
