@@ -168,4 +168,13 @@ bool GameFile::CanOpenForReading(const std::string& name) {
   return ok;
 }
 
+uint64_t TicksDue(std::chrono::nanoseconds elapsed) {
+  if (elapsed.count() <= 0) return 0;
+  const uint64_t ns = static_cast<uint64_t>(elapsed.count());
+  // floor(ns * kPitHz / (kPitDivisor * 1e9)) in pieces that cannot overflow.
+  const uint64_t whole = ns / 1000000000u * kPitHz, part = ns % 1000000000u * kPitHz;
+  return whole / kPitDivisor +
+         (whole % kPitDivisor * 1000000000u + part) / (kPitDivisor * 1000000000u);
+}
+
 }  // namespace qav

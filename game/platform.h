@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -26,6 +27,9 @@ constexpr uint64_t kPitHz = 1193182;
 constexpr uint64_t kPitDivisor = 65536;
 // Whole ticks elapsed after `ms` milliseconds (tick n falls at n * 65536 / 1193182 s).
 constexpr uint64_t TicksAfterMs(uint64_t ms) { return ms * kPitHz / (kPitDivisor * 1000); }
+// The timer ticks due `elapsed` after the timer was installed: tick n falls at n * 65536 /
+// 1193182 seconds, never early. The real backends count their ticks from their clock with it.
+uint64_t TicksDue(std::chrono::nanoseconds elapsed);
 
 // A 6-bit colour-register intensity as an 8-bit one, the top bits repeated below:
 // 0 -> 0, 63 -> 255, and every step up is a step up.

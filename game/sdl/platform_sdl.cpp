@@ -143,92 +143,10 @@ void ScalePicture(const uint8_t* screen, const std::array<uint32_t, 256>& lut,
   }
 }
 
-PcKey PcKeyFor(SDL_Scancode sc) {
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
-    static const Scan letters[26] = {Scan::A, Scan::B, Scan::C, Scan::D, Scan::E, Scan::F, Scan::G,
-                                     Scan::H, Scan::I, Scan::J, Scan::K, Scan::L, Scan::M, Scan::N,
-                                     Scan::O, Scan::P, Scan::Q, Scan::R, Scan::S, Scan::T, Scan::U,
-                                     Scan::V, Scan::W, Scan::X, Scan::Y, Scan::Z};
-    return {letters[sc - SDL_SCANCODE_A]};
-  }
-  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) {  // 1..9, 0 in a row on both sides
-    return {static_cast<Scan>(Make(Scan::Digit1) + (sc - SDL_SCANCODE_1))};
-  }
-  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
-    return {static_cast<Scan>(Make(Scan::F1) + (sc - SDL_SCANCODE_F1))};
-  }
-  switch (sc) {
-    case SDL_SCANCODE_ESCAPE: return {Scan::Esc};
-    case SDL_SCANCODE_MINUS: return {Scan::Minus};
-    case SDL_SCANCODE_EQUALS: return {Scan::Equals};
-    case SDL_SCANCODE_BACKSPACE: return {Scan::Backspace};
-    case SDL_SCANCODE_TAB: return {Scan::Tab};
-    case SDL_SCANCODE_LEFTBRACKET: return {Scan::LeftBracket};
-    case SDL_SCANCODE_RIGHTBRACKET: return {Scan::RightBracket};
-    case SDL_SCANCODE_RETURN: return {Scan::Enter};
-    case SDL_SCANCODE_LCTRL: return {Scan::Ctrl};
-    case SDL_SCANCODE_SEMICOLON: return {Scan::Semicolon};
-    case SDL_SCANCODE_APOSTROPHE: return {Scan::Apostrophe};
-    case SDL_SCANCODE_GRAVE: return {Scan::Grave};
-    case SDL_SCANCODE_LSHIFT: return {Scan::LeftShift};
-    case SDL_SCANCODE_BACKSLASH: return {Scan::Backslash};
-    case SDL_SCANCODE_NONUSHASH: return {Scan::Backslash};  // the same key place on ISO boards
-    case SDL_SCANCODE_COMMA: return {Scan::Comma};
-    case SDL_SCANCODE_PERIOD: return {Scan::FullStop};
-    case SDL_SCANCODE_SLASH: return {Scan::Slash};
-    case SDL_SCANCODE_RSHIFT: return {Scan::RightShift};
-    case SDL_SCANCODE_KP_MULTIPLY: return {Scan::KeypadStar};
-    case SDL_SCANCODE_LALT: return {Scan::Alt};
-    case SDL_SCANCODE_SPACE: return {Scan::Space};
-    case SDL_SCANCODE_CAPSLOCK: return {Scan::CapsLock};
-    case SDL_SCANCODE_NUMLOCKCLEAR: return {Scan::NumLock};
-    case SDL_SCANCODE_SCROLLLOCK: return {Scan::ScrollLock};
-    case SDL_SCANCODE_KP_7: return {Scan::Keypad7};
-    case SDL_SCANCODE_KP_8: return {Scan::Keypad8};
-    case SDL_SCANCODE_KP_9: return {Scan::Keypad9};
-    case SDL_SCANCODE_KP_MINUS: return {Scan::KeypadMinus};
-    case SDL_SCANCODE_KP_4: return {Scan::Keypad4};
-    case SDL_SCANCODE_KP_5: return {Scan::Keypad5};
-    case SDL_SCANCODE_KP_6: return {Scan::Keypad6};
-    case SDL_SCANCODE_KP_PLUS: return {Scan::KeypadPlus};
-    case SDL_SCANCODE_KP_1: return {Scan::Keypad1};
-    case SDL_SCANCODE_KP_2: return {Scan::Keypad2};
-    case SDL_SCANCODE_KP_3: return {Scan::Keypad3};
-    case SDL_SCANCODE_KP_0: return {Scan::Keypad0};
-    case SDL_SCANCODE_KP_PERIOD: return {Scan::KeypadPoint};
-    case SDL_SCANCODE_NONUSBACKSLASH: return {Scan::IsoBackslash};
-    case SDL_SCANCODE_F11: return {Scan::F11};
-    case SDL_SCANCODE_F12: return {Scan::F12};
-    // The grey keys: the prefix, then the code of the key they were added beside.
-    case SDL_SCANCODE_KP_ENTER: return {Scan::Enter, true};
-    case SDL_SCANCODE_RCTRL: return {Scan::Ctrl, true};
-    case SDL_SCANCODE_KP_DIVIDE: return {Scan::Slash, true};
-    case SDL_SCANCODE_PRINTSCREEN: return {Scan::KeypadStar, true};
-    case SDL_SCANCODE_RALT: return {Scan::Alt, true};
-    case SDL_SCANCODE_HOME: return {Scan::Home, true};
-    case SDL_SCANCODE_UP: return {Scan::Up, true};
-    case SDL_SCANCODE_PAGEUP: return {Scan::PageUp, true};
-    case SDL_SCANCODE_LEFT: return {Scan::Left, true};
-    case SDL_SCANCODE_RIGHT: return {Scan::Right, true};
-    case SDL_SCANCODE_END: return {Scan::End, true};
-    case SDL_SCANCODE_DOWN: return {Scan::Down, true};
-    case SDL_SCANCODE_PAGEDOWN: return {Scan::PageDown, true};
-    case SDL_SCANCODE_INSERT: return {Scan::Insert, true};
-    case SDL_SCANCODE_DELETE: return {Scan::Delete, true};
-    case SDL_SCANCODE_LGUI: return {Scan::LeftWindows, true};
-    case SDL_SCANCODE_RGUI: return {Scan::RightWindows, true};
-    case SDL_SCANCODE_APPLICATION: return {Scan::Menu, true};
-    default: return {};
-  }
-}
-
-int PcKeyBytes(PcKey key, bool down, uint8_t out[2]) {
-  if (!key.known) return 0;
-  int n = 0;
-  if (key.extended) out[n++] = kExtendedPrefix;
-  out[n++] = down ? Make(key.code) : Break(key.code);
-  return n;
-}
+// SDL's scancodes are the USB HID keyboard usages.
+static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_RETURN == 0x28 && SDL_SCANCODE_UP == 0x52 &&
+              SDL_SCANCODE_LCTRL == 0xE0 && SDL_SCANCODE_RGUI == 0xE7);
+PcKey PcKeyFor(SDL_Scancode sc) { return PcKeyForUsage(static_cast<uint32_t>(sc)); }
 
 std::string NoDisplayText(const char* display, const char* wayland, const std::string& why) {
   std::string named;
@@ -886,15 +804,6 @@ void SdlPlatform::RemoveKeyboard() {
 }
 
 // --- timer and waits
-
-uint64_t TicksDue(std::chrono::nanoseconds elapsed) {
-  if (elapsed.count() <= 0) return 0;
-  const uint64_t ns = static_cast<uint64_t>(elapsed.count());
-  // floor(ns * kPitHz / (kPitDivisor * 1e9)) in pieces that cannot overflow.
-  const uint64_t whole = ns / 1000000000u * kPitHz, part = ns % 1000000000u * kPitHz;
-  return whole / kPitDivisor +
-         (whole % kPitDivisor * 1000000000u + part) / (kPitDivisor * 1000000000u);
-}
 
 void SdlPlatform::InstallTimer(TickHandler handler) {
   timer_ = std::move(handler);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gamepad.h"
+#include "keyboard.h"
 #include "options.h"
 #include "platform.h"
 #include "scancodes.h"
@@ -64,24 +65,8 @@ void ScalePicture(const uint8_t* screen, const std::array<uint32_t, 256>& lut,
                   const std::vector<AxisTap>& cols, const std::vector<AxisTap>& rows,
                   uint32_t* rowCache, uint8_t* out, int pitch);
 
-// One key of a PC keyboard in scan code set 1: its code, and whether kExtendedPrefix comes first.
-struct PcKey {
-  PcKey() = default;
-  PcKey(Scan key, bool grey = false) : code(key), extended(grey), known(true) {}
-  Scan code = Scan::Esc;
-  bool extended = false;  // kExtendedPrefix comes first
-  bool known = false;     // false: no key of a PC keyboard
-};
-
 // The PC key at the physical place of an SDL scancode (layout and NumLock change nothing).
 PcKey PcKeyFor(SDL_Scancode sc);
-
-// The bytes the keyboard sends for `key` going down (make) or up (break); returns the count.
-int PcKeyBytes(PcKey key, bool down, uint8_t out[2]);
-
-// The timer ticks due `elapsed` after the timer was installed: tick n falls at n * 65536 /
-// 1193182 seconds, never early.
-uint64_t TicksDue(std::chrono::nanoseconds elapsed);
 
 // The error when no window can be opened: a window system named in `display` or `wayland`
 // (the environment's DISPLAY and WAYLAND_DISPLAY) that cannot be reached is named as such;

@@ -1,0 +1,213 @@
+#include "platform_web.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace qav {
+
+// ---------------------------------------------------------------- the page's side
+// The page (index.html) holds a <pre id="console">, a <p id="prompt"> (its own <p id="status">
+// belongs to the loader) and a 320x200 <canvas id="screen"> scaled by CSS; these reach them.
+
+// clang-format off
+EM_JS(void, qav_web_text, (const char* text, int error), {
+  const pre = document.getElementById('console');
+  if (!pre) return;
+  const span = document.createElement('span');
+  if (error) span.className = 'error';
+  span.textContent = UTF8ToString(text);
+  pre.appendChild(span);
+  pre.scrollTop = pre.scrollHeight;
+});
+
+EM_JS(void, qav_web_prompt, (const char* text), {
+  const p = document.getElementById('prompt');
+  if (p) p.textContent = UTF8ToString(text);
+});
+
+EM_JS(void, qav_web_draw, (const uint32_t* rgba), {
+  if (!Module.qavScreen) {
+    const canvas = document.getElementById('screen');
+    const ctx = canvas.getContext('2d');
+    Module.qavScreen = {ctx: ctx, image: ctx.createImageData(320, 200)};
+  }
+  const s = Module.qavScreen;
+  s.image.data.set(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+  s.ctx.putImageData(s.image, 0, 0);
+});
+
+EM_JS(void, qav_web_graphics, (int on), {
+  const canvas = document.getElementById('screen');
+  if (canvas) canvas.classList.toggle('off', !on);
+});
+
+// Web Audio may start only in answer to the player: this runs inside a key event's handler.
+EM_JS(void, qav_web_audio_start, (), {
+  if (Module.qavAudio) return;
+  const Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) return;
+  const ctx = new Context();
+  const osc = ctx.createOscillator();
+  const gain = ctx.createGain();
+  osc.type = 'square';
+  gain.gain.value = 0;
+  osc.connect(gain);
+  gain.connect(ctx.destination);
+  osc.start();
+  Module.qavAudio = {ctx: ctx, osc: osc, gain: gain};
+});
+
+// A short glide on the level so that starting and stopping do not click.
+EM_JS(void, qav_web_tone, (int hz), {
+  const a = Module.qavAudio;
+  if (!a) return;
+  const t = a.ctx.currentTime;
+  if (hz > 0) a.osc.frequency.setValueAtTime(hz, t);
+  a.gain.gain.setTargetAtTime(hz > 0 ? 0.08 : 0, t, 0.003);
+});
+// clang-format on
+
+// ---------------------------------------------------------------- keys and ticks
+
+namespace {
+
+EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* e, void* self) {
+  auto* p = static_cast<WebPlatform*>(self);
+  const bool taken = p->KeyEvent(e->code, eventType == EMSCRIPTEN_EVENT_KEYDOWN);
+  // The browser keeps its own shortcuts (Ctrl+R, F5, F11, F12) while the game sees the keys.
+  const std::string code = e->code;
+  const bool browserKey =
+      (code.size() >= 2 && code[0] == 'F' && std::isdigit(static_cast<unsigned char>(code[1]))) ||
+      ((e->ctrlKey || e->metaKey) && code.rfind("Control", 0) != 0);
+  return taken && !browserKey;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the platform
+
+WebPlatform::WebPlatform() {
+  pendingKeys_.reserve(256);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
+}
+
+WebPlatform::~WebPlatform() {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  qav_web_tone(0);
+}
+
+void WebPlatform::SetGraphicsMode() {
+  Platform::SetGraphicsMode();
+  qav_web_graphics(1);
+  Present();
+}
+
+void WebPlatform::SetTextMode() {
+  Platform::SetTextMode();
+  qav_web_graphics(0);
+}
+
+void WebPlatform::Present() {
+  if (!InGraphicsMode()) return;
+  if (!coloursValid_ || coloursPalette_ != Palette()) {
+    const auto& pal = Palette();
+    for (int i = 0; i < 256; ++i) {
+      // RGBA bytes in memory order on a little-endian machine.
+      const uint32_t r = ScaleComponent(pal[i * 3 + 0]);
+      const uint32_t g = ScaleComponent(pal[i * 3 + 1]);
+      const uint32_t b = ScaleComponent(pal[i * 3 + 2]);
+      colours_[i] = 0xFF000000u | (b << 16) | (g << 8) | r;
+    }
+    coloursPalette_ = Palette();
+    coloursValid_ = true;
+  }
+  const uint8_t* screen = ScreenMemory();
+  for (int i = 0; i < PAGESIZE; ++i) rgba_[i] = colours_[screen[i]];
+  qav_web_draw(rgba_.data());
+}
+
+bool WebPlatform::KeyEvent(const std::string& code, bool down) {
+  if (down && !audioUnlocked_) {
+    audioUnlocked_ = true;
+    qav_web_audio_start();
+    if (toneHz_) qav_web_tone(toneHz_);
+  }
+  if (down && readingLine_ && (code == "Enter" || code == "NumpadEnter")) enterPressed_ = true;
+  const PcKey key = PcKeyForCode(code);
+  uint8_t bytes[2];
+  const int n = PcKeyBytes(key, down, bytes);  // a repeat sends the make code again
+  if (keyboard_) pendingKeys_.insert(pendingKeys_.end(), bytes, bytes + n);
+  return key.known;
+}
+
+void WebPlatform::InstallKeyboard(KeyHandler handler) {
+  keyboard_ = std::move(handler);
+  pendingKeys_.clear();
+}
+
+void WebPlatform::RemoveKeyboard() {
+  keyboard_ = nullptr;
+  pendingKeys_.clear();
+}
+
+void WebPlatform::InstallTimer(TickHandler handler) {
+  timer_ = std::move(handler);
+  timerStart_ = emscripten_get_now();
+  ticksDelivered_ = 0;
+}
+
+// The key bytes that came since the last wait, and the ticks that fell due, to the game.
+void WebPlatform::Deliver() {
+  // A handler may remove the keyboard; the bytes are taken out first.
+  std::vector<uint8_t> keys;
+  keys.swap(pendingKeys_);
+  for (uint8_t b : keys) {
+    if (!keyboard_) break;
+    keyboard_(b);
+  }
+  if (!timer_) return;
+  const uint64_t due = TicksDue(std::chrono::nanoseconds(
+      static_cast<int64_t>(std::floor((emscripten_get_now() - timerStart_) * 1e6))));
+  for (; ticksDelivered_ < due && timer_; ++ticksDelivered_) timer_();
+}
+
+void WebPlatform::Delay(uint32_t ms) {
+  const double until = emscripten_get_now() + ms;
+  for (;;) {
+    Deliver();
+    const double left = until - emscripten_get_now();
+    if (left <= 0.0) break;
+    // Short slices keep the ticks and keys prompt; the page draws and takes events meanwhile.
+    emscripten_sleep(static_cast<unsigned>(std::ceil(std::min(left, 10.0))));
+  }
+}
+
+void WebPlatform::Sound(uint16_t hz) {
+  toneHz_ = hz;
+  if (audioUnlocked_) qav_web_tone(hz);
+}
+
+void WebPlatform::Write(const std::string& text) { qav_web_text(text.c_str(), 0); }
+
+void WebPlatform::WriteError(const std::string& text) { qav_web_text(text.c_str(), 1); }
+
+void WebPlatform::FatalBox(const std::string& text) { qav_web_prompt(text.c_str()); }
+
+bool WebPlatform::ReadLine(std::string& line) {
+  line.clear();
+  qav_web_prompt("Press Enter to start the game (Esc ends it).");
+  readingLine_ = true;
+  enterPressed_ = false;
+  while (!enterPressed_) emscripten_sleep(30);
+  readingLine_ = false;
+  qav_web_prompt("");
+  return true;
+}
+
+}  // namespace qav

@@ -1,0 +1,68 @@
+// The browser backend: the screen memory on a canvas, PC scan codes from the page's key
+// events, the PC timer's tick from the page's clock, a square tone through Web Audio and the
+// console as text on the page. Waits sleep through Asyncify, so the game's frame loop keeps its
+// shape; ticks and key bytes reach the game only inside its waits, as on the desktop.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "keyboard.h"
+#include "platform.h"
+
+namespace qav {
+
+class WebPlatform : public Platform {
+ public:
+  WebPlatform();
+  ~WebPlatform() override;
+
+  void SetGraphicsMode() override;
+  void SetTextMode() override;
+  void Present() override;
+  void Refresh() override { Present(); }
+
+  void InstallKeyboard(KeyHandler handler) override;
+  void RemoveKeyboard() override;
+  void InstallTimer(TickHandler handler) override;
+  void RemoveTimer() override { timer_ = nullptr; }
+
+  void Delay(uint32_t ms) override;
+  TimeOfDay Now() override { return LocalTimeOfDay(); }
+
+  void Sound(uint16_t hz) override;
+  void NoSound() override { Sound(0); }
+
+  void Write(const std::string& text) override;
+  // Waits for Enter on the page; the typed text is not kept (the game only waits for Enter).
+  bool ReadLine(std::string& line) override;
+  void WriteError(const std::string& text) override;
+  void FatalBox(const std::string& text) override;
+
+  // A key event of the page, by its KeyboardEvent.code. Returns true when the game takes the key
+  // (the page then keeps it from scrolling or the like).
+  bool KeyEvent(const std::string& code, bool down);
+
+ private:
+  void Deliver();
+
+  KeyHandler keyboard_;
+  TickHandler timer_;
+  double timerStart_ = 0.0;
+  uint64_t ticksDelivered_ = 0;
+  std::vector<uint8_t> pendingKeys_;
+  bool readingLine_ = false;
+  bool enterPressed_ = false;
+  bool audioUnlocked_ = false;
+  uint16_t toneHz_ = 0;  // kept until the page may sound (after the first key press)
+
+  // The picture as RGBA bytes, and the palette it was coloured with.
+  std::array<uint32_t, PAGESIZE> rgba_{};
+  std::array<uint32_t, 256> colours_{};
+  std::array<uint8_t, 768> coloursPalette_{};
+  bool coloursValid_ = false;
+};
+
+}  // namespace qav

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds the game for a web browser and serves it on this machine only.
+#   tools/web.sh           install what is missing, build, serve on a free port (Ctrl+C stops)
+#   tools/web.sh build     install what is missing and build, no server
+# The data files are made by a native build (mkdata cannot run in the browser): its folder is
+# QAV_WEB_NATIVE (default build-webdata); the page is built in QAV_WEB_BUILD (default build-web)
+# and lands in its web/ folder. JOBS sets the build's parallel jobs (default: one per core).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+native="${QAV_WEB_NATIVE:-build-webdata}"
+web="${QAV_WEB_BUILD:-build-web}"
+jobs="${JOBS:-$(nproc)}"
+case "$native" in /*) ;; *) native="$root/$native" ;; esac
+case "$web" in /*) ;; *) web="$root/$web" ;; esac
+
+# The native build's packages, then Debian's Emscripten (never SDL's browser port, which a
+# build would fetch from the internet).
+tools/setup.sh play
+if ! command -v emcmake >/dev/null || ! command -v emcc >/dev/null; then
+  echo "Installing emscripten (a minute or two)"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  log="$(mktemp)"
+  install=(env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq emscripten)
+  if ! { $SUDO apt-get update -qq && $SUDO "${install[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "web: emscripten could not be installed" >&2
+    exit 1
+  fi
+  rm -f "$log"
+fi
+# Debian's emcc runs its JavaScript tools on the system's node, which finds their modules here.
+if [ -d /usr/share/nodejs ]; then
+  export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+fi
+# The libraries come prebuilt in Debian's cache; one that is missing is built into a cache of our
+# own when the shared one cannot be written.
+cache=/usr/share/emscripten/cache
+if [ -z "${EM_CACHE:-}" ] && [ -d "$cache" ] && [ ! -w "$cache" ]; then
+  export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/qav9j-emscripten"
+  if [ ! -d "$EM_CACHE" ]; then
+    mkdir -p "$(dirname "$EM_CACHE")"
+    cp -r "$cache" "$EM_CACHE"
+  fi
+fi
+
+run() {  # a build step, its words shown only when it fails
+  local log="$1"
+  shift
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "web: failed: $*" >&2
+    exit 1
+  fi
+}
+
+echo "Making the data files natively in $native..."
+mkdir -p "$native"
+run "$native/web-data.log" cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DQAV_DEVELOPER=OFF
+run "$native/web-data.log" cmake --build "$native" -j"$jobs" --target game_data
+
+echo "Building the page in $web..."
+mkdir -p "$web"
+run "$web/web.log" emcmake cmake -S . -B "$web" -DCMAKE_BUILD_TYPE=Release -DQAV_DEVELOPER=OFF \
+  "-DQAV_WEB_DATA_DIR=$native/data"
+run "$web/web.log" cmake --build "$web" -j"$jobs"
+ls -l "$web/web"
+
+[ "${1:-}" = build ] && exit 0
+# A port the system has free now.
+port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])')"
+echo "Serving the game at http://127.0.0.1:$port/ (Ctrl+C stops)"
+cd "$web/web"
+exec python3 -m http.server --bind 127.0.0.1 "$port"
