@@ -1,16 +1,63 @@
 // QAV9J in a web browser: the game over the browser backend. The page passes the game's
-// arguments (the seed) from its address: index.html?seed=N.
+// arguments (the seed) from its address: index.html?seed=N. With ?trace=KEYS the page instead
+// passes "--sim" and the headless runner's own options, and the program runs qav9j-sim's runner
+// on the virtual clock, then hands the trace file to the page.
+#include <emscripten.h>
+
+#include <fstream>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "main.h"
 #include "platform_web.h"
+#include "sim_runner.h"
+
+namespace {
+
+// clang-format off
+// The trace as the text of <pre id="trace">, and the title the tests wait for.
+EM_JS(void, qav_web_trace_done, (const char* text, int code), {
+  const pre = document.getElementById('trace');
+  if (pre) {
+    pre.textContent = UTF8ToString(text);
+    pre.hidden = false;
+  }
+  document.getElementById('status').textContent = 'Trace done (exit code ' + code + ').';
+  document.title = code == 0 ? 'trace done' : 'trace failed';
+});
+// clang-format on
+
+// Runs the headless runner with `args` and publishes the file named by its --trace.
+int RunTraced(const std::vector<std::string>& args) {
+  std::string tracePath;
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == "--trace") tracePath = args[i + 1];
+  }
+  const int code = qav::sim::SimMain(args, std::cout, std::cerr);
+  std::string text;
+  if (!tracePath.empty() && tracePath != "-") {
+    std::ifstream in(tracePath, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  qav_web_trace_done(text.c_str(), code);
+  return code;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--sim") {
+    return RunTraced(std::vector<std::string>(args.begin() + 1, args.end()));
+  }
   // Asyncify keeps this frame, and so these objects, alive while the game sleeps in its waits.
   qav::WebPlatform platform;
-  platform.SetArgs(std::vector<std::string>(argv + 1, argv + argc));
+  platform.SetArgs(args);
   auto game = std::make_unique<qav::Game>(platform);
   const int code = qav::RunGame(*game);
   platform.Write(code == 0 ? "\nThe game has ended. Reload the page to play again.\n"
