@@ -137,6 +137,25 @@ std::vector<WorldColumn> WorldAsLoaded(const std::vector<ColumnRows>& columns) {
   return world;
 }
 
+std::string ColumnRuns(const std::vector<int32_t>& columns, size_t most, size_t& left) {
+  std::string text;
+  size_t runs = 0;
+  left = 0;
+  for (size_t i = 0; i < columns.size();) {
+    if (runs == most) {
+      left = columns.size() - i;
+      break;
+    }
+    size_t j = i;
+    while (j + 1 < columns.size() && columns[j + 1] == columns[j] + 1) ++j;
+    if (runs++ > 0) text += ", ";
+    text += Str(columns[i]);
+    if (j > i) text += "-" + Str(columns[j]);
+    i = j + 1;
+  }
+  return text;
+}
+
 Conversion Convert(const Picture& picture, const std::string& destination, Reporter& reporter) {
   const int32_t width = picture.Width();
   const int32_t height = picture.Height();

@@ -111,6 +111,10 @@ std::vector<WorldColumn> WorldAsLoaded(const std::vector<ColumnRows>& columns);
 // Whether the game has water in this column.
 inline bool HasWater(const WorldColumn& c) { return c.water != 0 && c.water < c.ground; }
 
+// Ascending columns as runs of neighbours, "3, 10-12, 500", at most `most` runs; `left` is set
+// to the number of columns after them that are not named.
+std::string ColumnRuns(const std::vector<int32_t>& columns, size_t most, size_t& left);
+
 // The Convert button: loads the picture file `source` (a Windows bitmap or a PNG), then converts
 // it. A destination that is the source itself is refused, and a picture that cannot be loaded
 // leaves the destination untouched.

@@ -163,22 +163,9 @@ void Explain(const qav::tLandFileElement& record, const ColumnRows& scanned, int
 // "column 7", "columns 3, 17-20, 2598": runs of neighbours as ranges. A file that differs in
 // very many scattered columns names the first runs and how many columns are left.
 std::string ColumnList(const std::vector<int32_t>& columns) {
-  constexpr size_t kMaxRuns = 20;
-  std::string text = columns.size() == 1 ? "column " : "columns ";
-  size_t runs = 0;
-  for (size_t i = 0; i < columns.size();) {
-    size_t j = i;
-    while (j + 1 < columns.size() && columns[j + 1] == columns[j] + 1) ++j;
-    if (runs == kMaxRuns) {
-      text += " and " + Str(static_cast<int64_t>(columns.size() - i)) + " more";
-      break;
-    }
-    if (runs > 0) text += ", ";
-    text += Str(columns[i]);
-    if (j > i) text += "-" + Str(columns[j]);
-    ++runs;
-    i = j + 1;
-  }
+  size_t left = 0;
+  std::string text = (columns.size() == 1 ? "column " : "columns ") + ColumnRuns(columns, 20, left);
+  if (left > 0) text += " and " + Str(static_cast<int64_t>(left)) + " more";
   return text;
 }
 

@@ -50,18 +50,9 @@ void Put(std::vector<uint8_t>& rgb, size_t at, Rgb c) {
 
 // "3, 10-12, 500" for at most `most` runs, then "...".
 std::string Runs(const std::vector<int32_t>& columns, size_t most) {
-  std::string text;
-  size_t runs = 0;
-  for (size_t i = 0; i < columns.size();) {
-    size_t j = i;
-    while (j + 1 < columns.size() && columns[j + 1] == columns[j] + 1) ++j;
-    if (runs == most) return text + ", ...";
-    if (runs++ > 0) text += ", ";
-    text += std::to_string(columns[i]);
-    if (j > i) text += "-" + std::to_string(columns[j]);
-    i = j + 1;
-  }
-  return text;
+  size_t left = 0;
+  const std::string text = ColumnRuns(columns, most, left);
+  return left > 0 ? text + ", ..." : text;
 }
 
 // An RGB picture drawn as it is, row by row.
