@@ -11,12 +11,40 @@ if [ "${1:-}" != play ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
              imagemagick python3 binutils clang-format clang libclang-rt-dev valgrind
              desktop-file-utils appstream groff-base)
+  # The browser build and its page's tests: Debian's Emscripten and Chromium; node and npm come
+  # with the machine's Node.js, else from Debian.
+  packages+=(emscripten chromium)
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
 fi
+# playwright-core, as package-lock.json pins it, without its own browsers (Debian's Chromium is
+# used).
+web_tests() {
+  [ "${1:-}" = play ] && return 0
+  local dir
+  dir="$(dirname "$0")/../tests/web"
+  [ -f "$dir/node_modules/playwright-core/package.json" ] &&
+    [ "$dir/node_modules/.package-lock.json" -nt "$dir/package-lock.json" ] && return 0
+  echo "Installing playwright-core for the page's tests (npm ci in tests/web)"
+  local log
+  log="$(mktemp)"
+  if ! (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund) >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "setup: npm could not install tests/web's packages" >&2
+    exit 1
+  fi
+  rm -f "$log"
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  web_tests "${1:-}"
+  exit 0
+fi
 
 echo "Installing: ${missing[*]} (a minute or two)"
 SUDO=""
@@ -31,3 +59,4 @@ if ! { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get 
   exit 1
 fi
 rm -f "$log"
+web_tests "${1:-}"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Set up, build and run every test: a normal build, then one under ASan+UBSan.
+# Set up, build and run every test: a normal build with the browser build's page, then one
+# under ASan+UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 jobs="$(nproc)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The browser build takes this build's data files; its page is tested with this build's tests.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DQAV_WEB_PAGE=$PWD/build-web/web" >/dev/null
 cmake --build build -j"$jobs"
+QAV_WEB_DATA=build/data QAV_WEB_BUILD=build-web JOBS="$jobs" tools/web.sh build
 (cd build && ctest --output-on-failure -j"$jobs")
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQAV_SANITIZE=ON -DQAV_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"

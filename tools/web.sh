@@ -3,8 +3,10 @@
 #   tools/web.sh           install what is missing, build, serve on a free port (Ctrl+C stops)
 #   tools/web.sh build     install what is missing and build, no server
 # The data files are made by a native build (mkdata cannot run in the browser): its folder is
-# QAV_WEB_NATIVE (default build-webdata); the page is built in QAV_WEB_BUILD (default build-web)
-# and lands in its web/ folder. JOBS sets the build's parallel jobs (default: one per core).
+# QAV_WEB_NATIVE (default build-webdata), or QAV_WEB_DATA names the data folder of a native build
+# already made (the test command passes build/data); the page is built in QAV_WEB_BUILD (default
+# build-web) and lands in its web/ folder. JOBS sets the build's parallel jobs (default: one per
+# core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -13,6 +15,14 @@ web="${QAV_WEB_BUILD:-build-web}"
 jobs="${JOBS:-$(nproc)}"
 case "$native" in /*) ;; *) native="$root/$native" ;; esac
 case "$web" in /*) ;; *) web="$root/$web" ;; esac
+data="${QAV_WEB_DATA:-}"
+if [ -n "$data" ]; then
+  case "$data" in /*) ;; *) data="$root/$data" ;; esac
+  if [ ! -f "$data/nqav2.ln2" ]; then
+    echo "web: $data holds no game data (no nqav2.ln2); build the native build first" >&2
+    exit 1
+  fi
+fi
 
 # The native build's packages, then Debian's Emscripten (never SDL's browser port, which a
 # build would fetch from the internet).
@@ -56,15 +66,18 @@ run() {  # a build step, its words shown only when it fails
   fi
 }
 
-echo "Making the data files natively in $native..."
-mkdir -p "$native"
-run "$native/web-data.log" cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DQAV_DEVELOPER=OFF
-run "$native/web-data.log" cmake --build "$native" -j"$jobs" --target game_data
+if [ -z "$data" ]; then
+  echo "Making the data files natively in $native..."
+  mkdir -p "$native"
+  run "$native/web-data.log" cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DQAV_DEVELOPER=OFF
+  run "$native/web-data.log" cmake --build "$native" -j"$jobs" --target game_data
+  data="$native/data"
+fi
 
 echo "Building the page in $web..."
 mkdir -p "$web"
 run "$web/web.log" emcmake cmake -S . -B "$web" -DCMAKE_BUILD_TYPE=Release -DQAV_DEVELOPER=OFF \
-  "-DQAV_WEB_DATA_DIR=$native/data"
+  "-DQAV_WEB_DATA_DIR=$data"
 run "$web/web.log" cmake --build "$web" -j"$jobs"
 ls -l "$web/web"
 

@@ -1,7 +1,8 @@
 // QAV9J in a web browser: the game over the browser backend. The page passes the game's
 // arguments (the seed) from its address: index.html?seed=N. With ?trace=KEYS the page instead
 // passes "--sim" and the headless runner's own options, and the program runs qav9j-sim's runner
-// on the virtual clock, then hands the trace file to the page.
+// on the virtual clock, then hands the trace file to the page. With ?watch the game is played
+// as usual and each frame's trace line is kept for the page's tests (Module.qavWatch).
 #include <emscripten.h>
 
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "main.h"
 #include "platform_web.h"
 #include "sim_runner.h"
+#include "trace.h"
 
 namespace {
 
@@ -28,7 +30,28 @@ EM_JS(void, qav_web_trace_done, (const char* text, int code), {
   document.getElementById('status').textContent = 'Trace done (exit code ' + code + ').';
   document.title = code == 0 ? 'trace done' : 'trace failed';
 });
+
+// The frame just shown and its trace line; when a test has asked for it (qavWatch.want), the
+// canvas as it stands after this frame too, so that picture and state belong to one frame.
+EM_JS(void, qav_web_watch, (uint32_t frame, const char* line), {
+  const w = Module.qavWatch || (Module.qavWatch = {frames: 0});
+  w.frame = frame;
+  w.line = UTF8ToString(line);
+  w.frames++;
+  if (w.want && Module.qavScreen) {
+    w.want = false;
+    w.snap = {frame: frame, line: w.line, rgba: Array.from(Module.qavScreen.image.data)};
+  }
+});
 // clang-format on
+
+class WatchObserver : public qav::FrameObserver {
+ public:
+  void FrameStart(qav::Game&, uint32_t) override {}
+  void FrameShown(qav::Game& g, uint32_t frame) override {
+    qav_web_watch(frame, qav::sim::TraceLine(g, frame).c_str());
+  }
+};
 
 // Runs the headless runner with `args` and publishes the file named by its --trace.
 int RunTraced(const std::vector<std::string>& args) {
@@ -55,13 +78,19 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "--sim") {
     return RunTraced(std::vector<std::string>(args.begin() + 1, args.end()));
   }
+  WatchObserver watch;
+  const bool watched = !args.empty() && args[0] == "--watch";
+  if (watched) args.erase(args.begin());
   // Asyncify keeps this frame, and so these objects, alive while the game sleeps in its waits.
   qav::WebPlatform platform;
   platform.SetArgs(args);
   auto game = std::make_unique<qav::Game>(platform);
+  if (watched) game->observer = &watch;
   const int code = qav::RunGame(*game);
-  platform.Write(code == 0 ? "\nThe game has ended. Reload the page to play again.\n"
-                           : "\nThe game stopped (exit code " + std::to_string(code) +
-                                 "). Reload the page to try again.\n");
+  const std::string end = code == 0 ? "The game has ended. Reload the page to play again."
+                                    : "The game stopped (exit code " + std::to_string(code) +
+                                          "). Reload the page to try again.";
+  platform.Write("\n" + end + "\n");
+  if (code == 0) platform.Prompt(end);  // a failure's own message stays there
   return code;
 }

@@ -40,6 +40,8 @@ EM_JS(void, qav_web_draw, (const uint32_t* rgba), {
   s.ctx.putImageData(s.image, 0, 0);
 });
 
+EM_JS(int, qav_web_hidden, (), { return document.hidden ? 1 : 0; });
+
 EM_JS(void, qav_web_graphics, (int on), {
   const canvas = document.getElementById('screen');
   if (canvas) canvas.classList.toggle('off', !on);
@@ -86,6 +88,11 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* e, void* self) {
   return taken && !browserKey;
 }
 
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* self) {
+  static_cast<WebPlatform*>(self)->ReleaseHeldKeys();
+  return EM_FALSE;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the platform
@@ -94,11 +101,13 @@ WebPlatform::WebPlatform() {
   pendingKeys_.reserve(256);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnBlur);
 }
 
 WebPlatform::~WebPlatform() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   qav_web_tone(0);
 }
 
@@ -139,11 +148,19 @@ bool WebPlatform::KeyEvent(const std::string& code, bool down) {
     if (toneHz_) qav_web_tone(toneHz_);
   }
   if (down && readingLine_ && (code == "Enter" || code == "NumpadEnter")) enterPressed_ = true;
+  const auto held = std::find(held_.begin(), held_.end(), code);
+  if (down && held == held_.end()) held_.push_back(code);
+  if (!down && held != held_.end()) held_.erase(held);
   const PcKey key = PcKeyForCode(code);
   uint8_t bytes[2];
   const int n = PcKeyBytes(key, down, bytes);  // a repeat sends the make code again
   if (keyboard_) pendingKeys_.insert(pendingKeys_.end(), bytes, bytes + n);
   return key.known;
+}
+
+void WebPlatform::ReleaseHeldKeys() {
+  const std::vector<std::string> held = held_;
+  for (const std::string& code : held) KeyEvent(code, false);
 }
 
 void WebPlatform::InstallKeyboard(KeyHandler handler) {
@@ -177,9 +194,22 @@ void WebPlatform::Deliver() {
   for (; ticksDelivered_ < due && timer_; ++ticksDelivered_) timer_();
 }
 
+void WebPlatform::WaitWhileHidden(double& until) {
+  if (!qav_web_hidden()) return;
+  const double from = emscripten_get_now();
+  if (audioUnlocked_) qav_web_tone(0);
+  while (qav_web_hidden()) emscripten_sleep(100);
+  // The time away is taken out of the clock: no ticks fall due for it and the wait goes on.
+  const double away = emscripten_get_now() - from;
+  timerStart_ += away;
+  until += away;
+  if (audioUnlocked_ && toneHz_) qav_web_tone(toneHz_);
+}
+
 void WebPlatform::Delay(uint32_t ms) {
-  const double until = emscripten_get_now() + ms;
+  double until = emscripten_get_now() + ms;
   for (;;) {
+    WaitWhileHidden(until);
     Deliver();
     const double left = until - emscripten_get_now();
     if (left <= 0.0) break;
@@ -197,7 +227,9 @@ void WebPlatform::Write(const std::string& text) { qav_web_text(text.c_str(), 0)
 
 void WebPlatform::WriteError(const std::string& text) { qav_web_text(text.c_str(), 1); }
 
-void WebPlatform::FatalBox(const std::string& text) { qav_web_prompt(text.c_str()); }
+void WebPlatform::FatalBox(const std::string& text) { Prompt(text); }
+
+void WebPlatform::Prompt(const std::string& text) { qav_web_prompt(text.c_str()); }
 
 bool WebPlatform::ReadLine(std::string& line) {
   line.clear();

@@ -41,18 +41,27 @@ class WebPlatform : public Platform {
   void WriteError(const std::string& text) override;
   void FatalBox(const std::string& text) override;
 
+  // A line above the canvas, beside the console (the start-up's prompt, the game's end).
+  void Prompt(const std::string& text);
+
   // A key event of the page, by its KeyboardEvent.code. Returns true when the game takes the key
   // (the page then keeps it from scrolling or the like).
   bool KeyEvent(const std::string& code, bool down);
+  // The page lost the focus: its key-up events go elsewhere now, so the keys held are let go.
+  void ReleaseHeldKeys();
 
  private:
   void Deliver();
+  // While the page is hidden the game stands still: browsers slow a hidden page's timers to
+  // about one a second, and the ticks would then come in bursts.
+  void WaitWhileHidden(double& until);
 
   KeyHandler keyboard_;
   TickHandler timer_;
   double timerStart_ = 0.0;
   uint64_t ticksDelivered_ = 0;
   std::vector<uint8_t> pendingKeys_;
+  std::vector<std::string> held_;  // the codes down now, in the order pressed
   bool readingLine_ = false;
   bool enterPressed_ = false;
   bool audioUnlocked_ = false;

@@ -1,41 +1,38 @@
-// Loads the page in traced mode in headless Chromium and writes <pre id="trace"> to a file.
-// node page_trace.js URL OUT
+// Runs the page's traced mode in headless Chromium on a key file and writes the page's trace
+// (the text of <pre id="trace">) to OUT.
+// node page_trace.js WEB_DIR KEYS SEED FRAMES OUT
 const fs = require('fs');
-const { chromium } = require('playwright-core');
+const { serve, pageFiles, launch } = require('./server');
 
 (async () => {
-  const [url, out] = process.argv.slice(2);
-  if (!url || !out) {
-    console.error('usage: node page_trace.js URL OUT');
+  const [webDir, keys, seed, frames, out] = process.argv.slice(2);
+  if (!out) {
+    console.error('usage: node page_trace.js WEB_DIR KEYS SEED FRAMES OUT');
     process.exit(64);
   }
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox'],
-  });
+  const files = pageFiles(webDir);
+  files['/run.keys'] = keys;
+  const server = await serve(files);
+  const browser = await launch();
   try {
     const page = await browser.newPage();
-    // The runner's messages reach the console as warnings; a missing favicon is no news.
+    // The runner's messages reach the console as warnings.
     page.on('console', (m) => {
-      const t = m.text();
-      if ((m.type() === 'warning' || m.type() === 'error') && !t.startsWith('Failed to load resource')) {
-        console.error(t);
-      }
+      if (m.type() === 'warning' || m.type() === 'error') console.error(m.text());
     });
-    await page.goto(url);
+    const query = new URLSearchParams({ trace: 'run.keys', seed: seed, frames: frames });
+    await page.goto(server.url + '/index.html?' + query);
     await page.waitForFunction(() => document.title === 'trace done' || document.title === 'trace failed',
                                null, { timeout: 0 });
-    const title = await page.title();
-    if (title !== 'trace done') {
-      console.error('page_trace: ' + url + ': ' + title + ': ' + (await page.textContent('#status')));
-      process.exitCode = 1;
-      return;
+    if ((await page.title()) !== 'trace done') {
+      throw new Error('the page says: ' + (await page.textContent('#status')));
     }
     // Whole or not at all: a temp file beside, then a rename.
     fs.writeFileSync(out + '.tmp', await page.textContent('#trace'));
     fs.renameSync(out + '.tmp', out);
   } finally {
     await browser.close();
+    await server.close();
   }
 })().catch((e) => {
   console.error('page_trace: ' + e.message);

@@ -1,0 +1,154 @@
+// Plays the page in headless Chromium as a player would and checks each step against the live
+// game's own trace line (index.html?watch keeps it in Module.qavWatch): the start-up lines, Enter
+// starts, keys are let go when the page loses the focus, the engine and the nose take off, the canvas shows the aircraft where the trace puts
+// it, Space fires, the game stands still while the page is hidden, Esc ends and the page says so.
+// node page_play.js WEB_DIR CANVAS.png [PAGE.png]   (PAGE.png: the whole page, as a player sees it)
+const { serve, pageFiles, launch } = require('./server');
+
+const TICK_HZ = 1193182 / 65536;
+
+function check(ok, what) {
+  if (!ok) throw new Error(what);
+}
+
+(async () => {
+  const [webDir, shot, pageShot] = process.argv.slice(2);
+  if (!shot) {
+    console.error('usage: node page_play.js WEB_DIR CANVAS.png [PAGE.png]');
+    process.exit(64);
+  }
+  const server = await serve(pageFiles(webDir));
+  const browser = await launch();
+  const problems = [];
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+    page.on('console', (m) => {
+      if (m.type() === 'error') problems.push('console error: ' + m.text());
+    });
+    const step = (what) => console.log('page_play: ' + what);
+    const text = (sel) => page.textContent(sel);
+    const watch = () => page.evaluate(() => {
+      const w = Module.qavWatch;
+      return w ? { frame: w.frame, frames: w.frames, state: JSON.parse(w.line) } : null;
+    });
+    // The next frame's trace line with the canvas as that frame left it.
+    const snapshot = async () => {
+      await page.evaluate(() => { Module.qavWatch.snap = null; Module.qavWatch.want = true; });
+      await page.waitForFunction(() => Module.qavWatch.snap);
+      return page.evaluate(() => {
+        const s = Module.qavWatch.snap;
+        return { frame: s.frame, state: JSON.parse(s.line), rgba: s.rgba };
+      });
+    };
+    const untilFrame = (pred, arg, what, timeout = 15000) =>
+      page.waitForFunction(pred, arg, { timeout }).catch(async () => {
+        const w = await watch().catch(() => null);
+        throw new Error('timed out waiting until ' + what +
+                        (w ? '; the last frame: ' + JSON.stringify(w.state) : ''));
+      });
+
+    await page.goto(server.url + '/index.html?watch&seed=-1');
+    await untilFrame(() => document.getElementById('console').textContent.includes('buildings initialised') &&
+                           document.getElementById('prompt').textContent.includes('Enter'),
+                     null, 'the start-up lines and the prompt are shown');
+    check(!(await page.evaluate(() => Module.qavWatch)), 'frames ran before Enter');
+    const ready = await page.evaluate(() => performance.now());
+    step(`start-up lines after ${Math.round(ready)} ms: ` +
+         JSON.stringify((await text('#console')).trim().split('\n')));
+
+    await page.keyboard.press('Enter');
+    await untilFrame(() => Module.qavWatch && Module.qavWatch.frames > 3, null, 'Enter starts the game');
+    check((await text('#prompt')) === '', 'the prompt stays after Enter');
+    const ground = await snapshot();
+    const g = ground.state.Drom;
+    step(`on the runway at frame ${ground.frame}: MapX ${g.MapX} Mapy ${g.Mapy} engine ${g.EngineSpeed}`);
+
+    // A key held when the page loses the focus is let go: the engine stops opening.
+    await page.keyboard.down('ArrowUp');
+    await untilFrame(() => JSON.parse(Module.qavWatch.line).Drom.EngineSpeed >= 150, null,
+                     'Up opens the engine');
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    const framesOn = async (n) => {
+      const f = (await watch()).frame;
+      await untilFrame((f) => Module.qavWatch.frame >= f, f + n, `${n} more frames`);
+      return (await watch()).state.Drom.EngineSpeed;
+    };
+    const blurred = await framesOn(2);
+    const later = await framesOn(8);
+    step(`focus lost with Up held: engine ${blurred}, 8 frames later ${later}`);
+    check(later === blurred && later < 700, 'Up stayed held after the page lost the focus');
+    await page.keyboard.up('ArrowUp');
+
+    // Up opens the engine; Left lifts the nose for a few frames, as the README's run does.
+    await page.keyboard.down('ArrowUp');
+    await page.keyboard.down('ArrowLeft');
+    const pressed = (await watch()).frame;
+    await untilFrame((f) => Module.qavWatch.frame >= f + 6, pressed, 'the nose has turned');
+    await page.keyboard.up('ArrowLeft');
+    await untilFrame((y) => JSON.parse(Module.qavWatch.line).Drom.Mapy <= y - 2000, g.Mapy,
+                     'the aircraft is 20 rows above the runway');
+    const air = await snapshot();
+    await page.keyboard.up('ArrowUp');
+    const a = air.state.Drom;
+    step(`flying at frame ${air.frame}: MapX ${a.MapX} Mapy ${a.Mapy} engine ${a.EngineSpeed} ` +
+         `on screen at ${a.ScreenX},${a.Screeny}`);
+    check(a.EngineSpeed > g.EngineSpeed, 'the engine did not speed up');
+    check(a.MapX > g.MapX, 'the aircraft did not move forward');
+    check(air.state.Left !== ground.state.Left, 'the world did not scroll');
+
+    // Where the trace puts the aircraft (20 x 20 at ScreenX, Screeny), the canvas has changed
+    // since the runway: that spot was sky then.
+    let changed = 0, inBox = 0;
+    for (let y = Math.max(0, a.Screeny); y < Math.min(200, a.Screeny + 20); y++) {
+      for (let x = Math.max(0, a.ScreenX); x < Math.min(320, a.ScreenX + 20); x++) {
+        const i = (y * 320 + x) * 4;
+        inBox++;
+        if (ground.rgba[i] !== air.rgba[i] || ground.rgba[i + 1] !== air.rgba[i + 1] ||
+            ground.rgba[i + 2] !== air.rgba[i + 2]) changed++;
+      }
+    }
+    step(`${changed} of ${inBox} pixels changed where the trace puts the aircraft`);
+    check(inBox > 0 && changed >= 30, 'the canvas did not change where the trace puts the aircraft');
+    await page.locator('#screen').screenshot({ path: shot });
+    step('screenshot of the canvas: ' + shot);
+    if (pageShot) await page.screenshot({ path: pageShot });
+
+    await page.keyboard.down('Space');
+    await untilFrame(() => JSON.parse(Module.qavWatch.line).bullets > 0, null, 'Space fires a bullet');
+    await page.keyboard.up('Space');
+    step('Space fired');
+
+    // A hidden page stands still, and the time away gives no burst of ticks after.
+    await page.evaluate(() => Object.defineProperty(document, 'hidden', { configurable: true, get: () => true }));
+    await page.waitForTimeout(200);  // the frame under way ends
+    const away = await watch();
+    await page.waitForTimeout(1500);
+    const still = await watch();
+    check(still.frames === away.frames, `frames went on while the page was hidden (${away.frames} to ${still.frames})`);
+    const back = Date.now();
+    await page.evaluate(() => delete document.hidden);
+    await page.waitForTimeout(500);
+    const again = await watch();
+    const seconds = (Date.now() - back) / 1000;
+    const ticks = again.state.Counter - still.state.Counter;
+    step(`hidden 1.5 s: no frame; back ${seconds.toFixed(2)} s: ${again.frames - still.frames} frames, ${ticks} ticks`);
+    check(again.frames > still.frames, 'the game did not go on when the page was shown again');
+    check(ticks <= Math.ceil(seconds * TICK_HZ) + 2, 'the ticks of the time away came in a burst');
+
+    await page.keyboard.press('Escape');
+    await untilFrame(() => document.getElementById('prompt').textContent.includes('The game has ended'),
+                     null, 'the page says the game has ended');
+    check((await text('#console')).includes('The game has ended'), 'the console does not say the game ended');
+    check(await page.evaluate(() => document.getElementById('screen').classList.contains('off')),
+          'the canvas is not dimmed after the end');
+    step('Esc ended the game: ' + JSON.stringify(await text('#prompt')));
+    check(problems.length === 0, problems.join('\n'));
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+})().catch((e) => {
+  console.error('page_play: ' + e.message);
+  process.exit(1);
+});
