@@ -29,6 +29,11 @@ EM_JS(void, qav_web_prompt, (const char* text), {
   if (p) p.textContent = UTF8ToString(text);
 });
 
+EM_JS(void, qav_web_start_button, (int shown), {
+  const b = document.getElementById('start');
+  if (b) b.hidden = !shown;
+});
+
 EM_JS(void, qav_web_draw, (const uint32_t* rgba), {
   if (!Module.qavScreen) {
     const canvas = document.getElementById('screen');
@@ -88,6 +93,11 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* e, void* self) {
   return taken && !browserKey;
 }
 
+EM_BOOL OnStartClick(int, const EmscriptenMouseEvent*, void* self) {
+  static_cast<WebPlatform*>(self)->StartClicked();
+  return EM_TRUE;
+}
+
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* self) {
   static_cast<WebPlatform*>(self)->ReleaseHeldKeys();
   return EM_FALSE;
@@ -102,12 +112,14 @@ WebPlatform::WebPlatform() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnBlur);
+  emscripten_set_click_callback("#start", this, EM_TRUE, &OnStartClick);
 }
 
 WebPlatform::~WebPlatform() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  emscripten_set_click_callback("#start", nullptr, EM_TRUE, nullptr);
   qav_web_tone(0);
 }
 
@@ -141,12 +153,20 @@ void WebPlatform::Present() {
   qav_web_draw(rgba_.data());
 }
 
+void WebPlatform::UnlockAudio() {
+  if (audioUnlocked_) return;
+  audioUnlocked_ = true;
+  qav_web_audio_start();
+  if (toneHz_) qav_web_tone(toneHz_);
+}
+
+void WebPlatform::StartClicked() {
+  UnlockAudio();  // a click lets the page sound as a key press does
+  if (readingLine_) enterPressed_ = true;
+}
+
 bool WebPlatform::KeyEvent(const std::string& code, bool down) {
-  if (down && !audioUnlocked_) {
-    audioUnlocked_ = true;
-    qav_web_audio_start();
-    if (toneHz_) qav_web_tone(toneHz_);
-  }
+  if (down) UnlockAudio();
   if (down && readingLine_ && (code == "Enter" || code == "NumpadEnter")) enterPressed_ = true;
   const auto held = std::find(held_.begin(), held_.end(), code);
   if (down && held == held_.end()) held_.push_back(code);
@@ -233,11 +253,13 @@ void WebPlatform::Prompt(const std::string& text) { qav_web_prompt(text.c_str())
 
 bool WebPlatform::ReadLine(std::string& line) {
   line.clear();
-  qav_web_prompt("Press Enter to start the game (Esc ends it).");
+  qav_web_prompt("Press Enter or click Start to begin the game (Esc ends it).");
+  qav_web_start_button(1);
   readingLine_ = true;
   enterPressed_ = false;
   while (!enterPressed_) emscripten_sleep(30);
   readingLine_ = false;
+  qav_web_start_button(0);
   qav_web_prompt("");
   return true;
 }

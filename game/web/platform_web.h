@@ -47,11 +47,15 @@ class WebPlatform : public Platform {
   // A key event of the page, by its KeyboardEvent.code. Returns true when the game takes the key
   // (the page then keeps it from scrolling or the like).
   bool KeyEvent(const std::string& code, bool down);
+  // The page's Start button: Enter for the start-up's wait.
+  void StartClicked();
   // The page lost the focus: its key-up events go elsewhere now, so the keys held are let go.
   void ReleaseHeldKeys();
 
  private:
   void Deliver();
+  // Browsers let a page sound only after the player has pressed a key or clicked.
+  void UnlockAudio();
   // While the page is hidden the game stands still: browsers slow a hidden page's timers to
   // about one a second, and the ticks would then come in bursts.
   void WaitWhileHidden(double& until);

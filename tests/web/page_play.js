@@ -1,7 +1,8 @@
 // Plays the page in headless Chromium as a player would and checks each step against the live
 // game's own trace line (index.html?watch keeps it in Module.qavWatch): the start-up lines, Enter
-// starts, keys are let go when the page loses the focus, the engine and the nose take off, the canvas shows the aircraft where the trace puts
-// it, Space fires, the game stands still while the page is hidden, Esc ends and the page says so.
+// starts, keys are let go when the page loses the focus, the engine and the nose take off, the
+// canvas shows the aircraft where the trace puts it, Space fires, the game stands still while the
+// page is hidden, Esc ends and the page says so; then the Start button starts a game too.
 // node page_play.js WEB_DIR CANVAS.png [PAGE.png]   (PAGE.png: the whole page, as a player sees it)
 const { serve, pageFiles, launch } = require('./server');
 
@@ -143,6 +144,13 @@ function check(ok, what) {
     check(await page.evaluate(() => document.getElementById('screen').classList.contains('off')),
           'the canvas is not dimmed after the end');
     step('Esc ended the game: ' + JSON.stringify(await text('#prompt')));
+
+    // The Start button does what Enter does, and goes away.
+    await page.goto(server.url + '/index.html?watch&seed=-1');
+    await page.locator('#start').click();
+    await untilFrame(() => Module.qavWatch && Module.qavWatch.frames > 3, null, 'Start starts the game');
+    check(await page.locator('#start').isHidden(), 'the Start button stays after the start');
+    step('the Start button started a game');
     check(problems.length === 0, problems.join('\n'));
   } finally {
     await browser.close();
