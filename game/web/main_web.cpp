@@ -1,8 +1,9 @@
 // QAV9J in a web browser: the game over the browser backend. The page passes the game's
-// arguments (the seed) from its address: index.html?seed=N. With ?trace=KEYS the page instead
-// passes "--sim" and the headless runner's own options, and the program runs qav9j-sim's runner
-// on the virtual clock, then hands the trace file to the page. With ?watch the game is played
-// as usual and each frame's trace line is kept for the page's tests (Module.qavWatch).
+// arguments (the seed) from its address: index.html?seed=N, and ?day for the day look. With
+// ?trace=KEYS the page instead passes "--sim" and the headless runner's own options, and the
+// program runs qav9j-sim's runner on the virtual clock, then hands the trace file to the page. With
+// ?watch the game is played as usual and each frame's trace line is kept for the page's tests
+// (Module.qavWatch).
 #include <emscripten.h>
 
 #include <fstream>
@@ -78,14 +79,19 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "--sim") {
     return RunTraced(std::vector<std::string>(args.begin() + 1, args.end()));
   }
+  // The page's own options come first (index.html puts them there); the rest go to the game.
+  bool watched = false, day = false;
+  while (!args.empty() && (args[0] == "--watch" || args[0] == "--day")) {
+    (args[0] == "--watch" ? watched : day) = true;
+    args.erase(args.begin());
+  }
   WatchObserver watch;
-  const bool watched = !args.empty() && args[0] == "--watch";
-  if (watched) args.erase(args.begin());
   // Asyncify keeps this frame, and so these objects, alive while the game sleeps in its waits.
   qav::WebPlatform platform;
   platform.SetArgs(args);
   auto game = std::make_unique<qav::Game>(platform);
   if (watched) game->observer = &watch;
+  game->daylight = day;  // the desktop's --day: the world's day look under a day sky
   const int code = qav::RunGame(*game);
   const std::string end = code == 0 ? "The game has ended. Reload the page to play again."
                                     : "The game stopped (exit code " + std::to_string(code) +

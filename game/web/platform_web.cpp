@@ -65,16 +65,28 @@ EM_JS(void, qav_web_audio_start, (), {
   osc.connect(gain);
   gain.connect(ctx.destination);
   osc.start();
-  Module.qavAudio = {ctx: ctx, osc: osc, gain: gain};
+  Module.qavAudio = {ctx: ctx, osc: osc, gain: gain, hz: 0};
+  // The page's sound controls change the level of a tone already sounding.
+  Module.qavLevelChanged = () => {
+    const a = Module.qavAudio;
+    a.gain.gain.setTargetAtTime(a.hz > 0 ? Module.qavLevel() : 0, a.ctx.currentTime, 0.003);
+  };
 });
 
-// A short glide on the level so that starting and stopping do not click.
+// A short glide on the level so that starting and stopping do not click. The level is the
+// page's (its Sound box and volume), read at every change of the tone.
 EM_JS(void, qav_web_tone, (int hz), {
   const a = Module.qavAudio;
   if (!a) return;
   const t = a.ctx.currentTime;
+  a.hz = hz;
   if (hz > 0) a.osc.frequency.setValueAtTime(hz, t);
-  a.gain.gain.setTargetAtTime(hz > 0 ? 0.08 : 0, t, 0.003);
+  const level = Module.qavLevel ? Module.qavLevel() : 0.08;
+  a.gain.gain.setTargetAtTime(hz > 0 ? level : 0, t, 0.003);
+});
+
+EM_JS(void, qav_web_paused, (int paused), {
+  document.title = paused ? 'QAV9J (paused)' : 'QAV9J';
 });
 // clang-format on
 
@@ -84,7 +96,7 @@ namespace {
 
 EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* e, void* self) {
   auto* p = static_cast<WebPlatform*>(self);
-  const bool taken = p->KeyEvent(e->code, eventType == EMSCRIPTEN_EVENT_KEYDOWN);
+  const bool taken = p->KeyEvent(e->code, eventType == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat);
   // The browser keeps its own shortcuts (Ctrl+R, F5, F11, F12) while the game sees the keys.
   const std::string code = e->code;
   const bool browserKey =
@@ -111,14 +123,15 @@ WebPlatform::WebPlatform() {
   pendingKeys_.reserve(256);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnBlur);
+  // The window's own blur only: without capture, the page's elements losing the focus do not count.
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &OnBlur);
   emscripten_set_click_callback("#start", this, EM_TRUE, &OnStartClick);
 }
 
 WebPlatform::~WebPlatform() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
   emscripten_set_click_callback("#start", nullptr, EM_TRUE, nullptr);
   qav_web_tone(0);
 }
@@ -165,8 +178,14 @@ void WebPlatform::StartClicked() {
   if (readingLine_) enterPressed_ = true;
 }
 
-bool WebPlatform::KeyEvent(const std::string& code, bool down) {
+bool WebPlatform::KeyEvent(const std::string& code, bool down, bool repeat) {
   if (down) UnlockAudio();
+  // Pause is the page's, as on the desktop: the game never sees it. Esc ends a pause too.
+  if (code == "Pause") {
+    if (down && !repeat) SetPauseKey(!pauseKey_);
+    return true;
+  }
+  if (code == "Escape" && down) SetPauseKey(false);
   if (down && readingLine_ && (code == "Enter" || code == "NumpadEnter")) enterPressed_ = true;
   const auto held = std::find(held_.begin(), held_.end(), code);
   if (down && held == held_.end()) held_.push_back(code);
@@ -197,6 +216,7 @@ void WebPlatform::InstallTimer(TickHandler handler) {
   timer_ = std::move(handler);
   timerStart_ = emscripten_get_now();
   ticksDelivered_ = 0;
+  pauseKey_ = false;
 }
 
 // The key bytes that came since the last wait, and the ticks that fell due, to the game.
@@ -214,11 +234,21 @@ void WebPlatform::Deliver() {
   for (; ticksDelivered_ < due && timer_; ++ticksDelivered_) timer_();
 }
 
-void WebPlatform::WaitWhileHidden(double& until) {
-  if (!qav_web_hidden()) return;
+bool WebPlatform::Paused() const { return keyboard_ && timer_ && (pauseKey_ || qav_web_hidden()); }
+
+void WebPlatform::SetPauseKey(bool on) {
+  if (on == pauseKey_) return;
+  pauseKey_ = on && keyboard_ && timer_;  // only in play, as the game's keys
+  Prompt(pauseKey_ ? "Paused: press Pause to go on." : "");
+}
+
+void WebPlatform::HoldWhilePaused(double& until) {
+  if (!Paused()) return;
   const double from = emscripten_get_now();
   if (audioUnlocked_) qav_web_tone(0);
-  while (qav_web_hidden()) emscripten_sleep(100);
+  qav_web_paused(1);
+  while (Paused()) emscripten_sleep(pauseKey_ ? 30 : 100);
+  qav_web_paused(0);
   // The time away is taken out of the clock: no ticks fall due for it and the wait goes on.
   const double away = emscripten_get_now() - from;
   timerStart_ += away;
@@ -229,7 +259,7 @@ void WebPlatform::WaitWhileHidden(double& until) {
 void WebPlatform::Delay(uint32_t ms) {
   double until = emscripten_get_now() + ms;
   for (;;) {
-    WaitWhileHidden(until);
+    HoldWhilePaused(until);
     Deliver();
     const double left = until - emscripten_get_now();
     if (left <= 0.0) break;

@@ -45,8 +45,8 @@ class WebPlatform : public Platform {
   void Prompt(const std::string& text);
 
   // A key event of the page, by its KeyboardEvent.code. Returns true when the game takes the key
-  // (the page then keeps it from scrolling or the like).
-  bool KeyEvent(const std::string& code, bool down);
+  // (the page then keeps it from scrolling or the like). Pause pauses and goes on.
+  bool KeyEvent(const std::string& code, bool down, bool repeat = false);
   // The page's Start button: Enter for the start-up's wait.
   void StartClicked();
   // The page lost the focus: its key-up events go elsewhere now, so the keys held are let go.
@@ -56,9 +56,12 @@ class WebPlatform : public Platform {
   void Deliver();
   // Browsers let a page sound only after the player has pressed a key or clicked.
   void UnlockAudio();
-  // While the page is hidden the game stands still: browsers slow a hidden page's timers to
-  // about one a second, and the ticks would then come in bursts.
-  void WaitWhileHidden(double& until);
+  // In play, the Pause key and a hidden page hold the game: browsers slow a hidden page's timers
+  // to about one a second, and the ticks would then come in bursts.
+  bool Paused() const;
+  void SetPauseKey(bool on);
+  // Waits out a pause; the time it took is taken out of the tick clock and added to `until`.
+  void HoldWhilePaused(double& until);
 
   KeyHandler keyboard_;
   TickHandler timer_;
@@ -67,6 +70,7 @@ class WebPlatform : public Platform {
   std::vector<uint8_t> pendingKeys_;
   std::vector<std::string> held_;  // the codes down now, in the order pressed
   bool readingLine_ = false;
+  bool pauseKey_ = false;
   bool enterPressed_ = false;
   bool audioUnlocked_ = false;
   uint16_t toneHz_ = 0;  // kept until the page may sound (after the first key press)

@@ -2,7 +2,8 @@
 // game's own trace line (index.html?watch keeps it in Module.qavWatch): the start-up lines, Enter
 // starts, keys are let go when the page loses the focus, the engine and the nose take off, the
 // canvas shows the aircraft where the trace puts it, Space fires, the game stands still while the
-// page is hidden, Esc ends and the page says so; then the Start button starts a game too.
+// page is hidden, the Sound box and Pause, Esc ends and the page says so; then the Start button
+// starts a game too, by day (?day), with the sound as it was left.
 // node page_play.js WEB_DIR CANVAS.png [PAGE.png]   (PAGE.png: the whole page, as a player sees it)
 const { serve, pageFiles, launch } = require('./server');
 
@@ -120,6 +121,36 @@ function check(ok, what) {
     await page.keyboard.up('Space');
     step('Space fired');
 
+    // The page's Sound box silences the tone; the choice is kept for the next visit.
+    check(await page.evaluate(() => !!Module.qavAudio), 'no Web Audio after the first key press');
+    check(await page.evaluate(() => Module.qavLevel()) === 0.08, 'the default level is not 0.08');
+    // A tone as the game's beep leaves it sounding (the game beeps only now and then).
+    await page.evaluate(() => { Module.qavAudio.hz = 80; Module.qavLevelChanged(); });
+    await page.waitForTimeout(100);
+    const sounding = await page.evaluate(() => Module.qavAudio.gain.gain.value);
+    await page.locator('#sound').uncheck();
+    await page.waitForTimeout(100);
+    const muted = await page.evaluate(() => [Module.qavLevel(), Module.qavAudio.gain.gain.value]);
+    await page.evaluate(() => { Module.qavAudio.hz = 0; Module.qavLevelChanged(); });
+    step(`Sound off: level ${muted[0]}, a tone's gain from ${sounding.toFixed(5)} to ${muted[1].toFixed(5)}`);
+    check(Math.abs(sounding - 0.08) < 1e-3, 'the tone does not sound at the page\'s level');
+    check(muted[0] === 0 && muted[1] < 1e-3, 'the Sound box did not silence the tone');
+    check(await page.evaluate(() => document.activeElement === document.body),
+          'the Sound box keeps the focus (and with it the keys)');
+
+    // The Pause key holds the game and is the page's own: the game never sees it.
+    await page.keyboard.press('Pause');
+    await page.waitForTimeout(200);
+    const held = await watch();
+    await page.waitForTimeout(1000);
+    check((await watch()).frames === held.frames, 'frames went on after Pause');
+    check((await page.title()) === 'QAV9J (paused)' && (await text('#prompt')).includes('Paused'),
+          'the page does not say it is paused');
+    await page.keyboard.press('Pause');
+    await untilFrame((n) => Module.qavWatch.frames > n + 3, held.frames, 'Pause again goes on');
+    check((await page.title()) === 'QAV9J' && (await text('#prompt')) === '', 'the pause is still shown');
+    step('Pause held the game for 1 s and let it go on');
+
     // A hidden page stands still, and the time away gives no burst of ticks after.
     await page.evaluate(() => Object.defineProperty(document, 'hidden', { configurable: true, get: () => true }));
     await page.waitForTimeout(200);  // the frame under way ends
@@ -145,12 +176,22 @@ function check(ok, what) {
           'the canvas is not dimmed after the end');
     step('Esc ended the game: ' + JSON.stringify(await text('#prompt')));
 
-    // The Start button does what Enter does, and goes away.
-    await page.goto(server.url + '/index.html?watch&seed=-1');
+    // The Start button does what Enter does, and goes away; ?day plays by day.
+    await page.goto(server.url + '/index.html?watch&seed=-1&day');
+    check(!(await page.locator('#sound').isChecked()), 'Sound off was not kept for the next visit');
     await page.locator('#start').click();
     await untilFrame(() => Module.qavWatch && Module.qavWatch.frames > 3, null, 'Start starts the game');
     check(await page.locator('#start').isHidden(), 'the Start button stays after the start');
-    step('the Start button started a game');
+    // The top row of the sky: night black but for the stars, never black by day.
+    const black = (rgba) => {
+      let n = 0;
+      for (let x = 0; x < 320; x++) n += rgba[x * 4] + rgba[x * 4 + 1] + rgba[x * 4 + 2] === 0;
+      return n;
+    };
+    const day = await snapshot();
+    step(`the Start button started a game by day; Sound off was kept; black pixels in the top ` +
+         `row: ${black(ground.rgba)} by night, ${black(day.rgba)} by day`);
+    check(black(ground.rgba) > 200 && black(day.rgba) === 0, '?day does not give the day sky');
     check(problems.length === 0, problems.join('\n'));
   } finally {
     await browser.close();
