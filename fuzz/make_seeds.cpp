@@ -360,18 +360,8 @@ void BitmapSeeds(const fs::path& out) {
 
 // --- PNG pictures, written by hand: the pixels in stored (uncompressed) deflate blocks
 
-uint32_t Crc32(const uint8_t* p, size_t n) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= p[i];
-    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
-  }
-  return ~crc;
-}
-
-void PutBE32(Bytes& v, uint32_t x) {
-  for (int i = 3; i >= 0; --i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
+using testdata::Crc32;
+using testdata::PutBE32;
 
 void PngChunk(Bytes& png, const char* type, const Bytes& data) {
   PutBE32(png, static_cast<uint32_t>(data.size()));

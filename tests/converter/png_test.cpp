@@ -12,6 +12,7 @@
 #include "bitmap.h"
 #include "png_picture.h"
 #include "support.h"
+#include "test_data.h"
 
 namespace dromland2::test {
 namespace {
@@ -236,15 +237,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PngKindTest, ::testing::ValuesIn(kPngCases),
 
 // --- damaged files
 
-uint32_t Crc(const uint8_t* p, size_t n) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= p[i];
-    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
-  }
-  return ~crc;
-}
-
 void PutBe32(Bytes& b, size_t at, uint32_t v) {
   for (size_t i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
@@ -267,7 +259,7 @@ Bytes Patched(Bytes png, const char* type, size_t offset, uint8_t value) {
   const uint32_t length =
       static_cast<uint32_t>(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
   png.at(at + 8 + offset) = value;
-  PutBe32(png, at + 8 + length, Crc(&png[at + 4], 4 + length));
+  PutBe32(png, at + 8 + length, qav::testdata::Crc32(&png[at + 4], 4 + length));
   return png;
 }
 
