@@ -401,7 +401,9 @@ class CodeReader {
 
 // RLE8 and RLE4 codes, rows bottom-up. Pixels that the codes pass over (a delta, the rest of a
 // row at an end of line, the rest of the picture at its end) take colour index 0, as the
-// background of the picture; a picture without a colour table leaves them black.
+// background of the picture; a picture without a colour table leaves them black. Writers that
+// let a row's runs cover its padding put pixels past its end: those are left out, as other
+// readers do, with one warning for the picture.
 std::unique_ptr<Picture> DecodeRle(const std::string& path, FILE* f, const Header& h) {
   const bool four = h.compression == kRle4;
   std::unique_ptr<uint32_t[]> pixels = AllocatePixels(path, h.width, h.height);
@@ -414,13 +416,19 @@ std::unique_ptr<Picture> DecodeRle(const std::string& path, FILE* f, const Heade
   // The position: column x of stored row r (0 is the bottom row); r == height after the last
   // row's end of line.
   int32_t x = 0, r = 0;
-  auto pastRow = [&](uint32_t count) {
+  // Rows whose codes ran past their end: how many, and the first met (the lowest), numbered
+  // from the top as the picture's rows are.
+  int32_t spilledRows = 0, firstSpilled = 0, lastSpilledR = -1;
+  // How many of `count` pixels from column x lie inside the row.
+  auto inRow = [&](uint32_t count) -> uint32_t {
     if (r >= h.height) FailLoad(path, "its run-length codes go on past the top of the picture");
-    if (x + static_cast<int32_t>(count) > h.width) {
-      FailLoad(path, "its run-length codes put " + std::to_string(count) + " pixels in column " +
-                         std::to_string(x) + " of row " + std::to_string(h.height - 1 - r) +
-                         ", past the end of the row of " + std::to_string(h.width));
+    const uint32_t room = static_cast<uint32_t>(h.width - x);
+    if (count <= room) return count;
+    if (r != lastSpilledR) {
+      if (spilledRows++ == 0) firstSpilled = h.height - 1 - r;
+      lastSpilledR = r;
     }
+    return room;
   };
   auto put = [&](uint32_t index) {
     const int32_t y = h.height - 1 - r;
@@ -432,8 +440,8 @@ std::unique_ptr<Picture> DecodeRle(const std::string& path, FILE* f, const Heade
     const uint32_t count = in.Next();
     const uint32_t code = in.Next();
     if (count > 0) {  // a run of one index, or of two alternating ones
-      pastRow(count);
-      for (uint32_t i = 0; i < count; ++i) put(four ? (i % 2 ? code & 15 : code >> 4) : code);
+      const uint32_t n = inRow(count);
+      for (uint32_t i = 0; i < n; ++i) put(four ? (i % 2 ? code & 15 : code >> 4) : code);
     } else if (code == 0) {  // end of line
       x = 0;
       if (++r > h.height) {
@@ -451,23 +459,27 @@ std::unique_ptr<Picture> DecodeRle(const std::string& path, FILE* f, const Heade
                            std::to_string(x) + " of stored row " + std::to_string(r));
       }
     } else {  // `code` indexes as they are, padded to an even number of bytes
-      pastRow(code);
+      const uint32_t n = inRow(code);
       const uint32_t bytes = four ? (code + 1) / 2 : code;
       uint32_t b = 0;
       for (uint32_t i = 0; i < code; ++i) {
-        if (!four) {
-          put(in.Next());
-        } else if (i % 2 == 0) {
-          b = in.Next();
-          put(b >> 4);
-        } else {
-          put(b & 15);
-        }
+        if (!four || i % 2 == 0) b = in.Next();
+        // Those past the row's end are read to keep the codes in step, and left out.
+        if (i < n) put(four ? (i % 2 ? b & 15 : b >> 4) : b);
       }
       if (bytes % 2) in.Next();
     }
   }
-  return std::make_unique<BufferPicture>(h.width, h.height, std::move(pixels));
+  auto picture = std::make_unique<BufferPicture>(h.width, h.height, std::move(pixels));
+  if (spilledRows > 0) {
+    const std::string rows = spilledRows == 1 ? "row " + std::to_string(firstSpilled)
+                                              : std::to_string(spilledRows) + " rows, from row " +
+                                                    std::to_string(firstSpilled) + " up";
+    picture->AddWarning("The picture's run-length codes run past the right edge of " + rows +
+                        ": the pixels past column " + std::to_string(h.width - 1) +
+                        " are left out.");
+  }
+  return picture;
 }
 
 }  // namespace

@@ -17,9 +17,10 @@ namespace dromland2 {
 // widened by repeating its bits, a wider one keeps its top 8 bits. Throws ConvertError naming
 // the file and the reason when the file cannot be read, is no bitmap, is of a kind not read
 // (an embedded JPEG or PNG), is damaged (cut short, a colour index beyond the colour table,
-// run-length codes past a row or the picture or without their end, bad bit masks) or is too
+// run-length codes that move past the picture or lack their end, bad bit masks) or is too
 // large (more than kMaxPictureSide on a side or kMaxPicturePixels in all); nothing of the
-// picture is allocated before its size is known to be within those limits.
+// picture is allocated before its size is known to be within those limits. Run-length codes
+// that run past a row's end are cut there, with a warning on the picture.
 std::unique_ptr<Picture> LoadBitmap(const std::string& path);
 
 // Loads a picture file, a Windows bitmap or a PNG as its first bytes say. Throws ConvertError

@@ -191,7 +191,9 @@ Conversion Convert(const Picture& picture, const std::string& destination, Repor
 
   file.Commit();
   // Only a landscape that was written has something to warn about.
-  done.warnings = SizeWarnings(width, height, done.columns);
+  done.warnings = picture.Warnings();
+  const std::vector<std::string> size = SizeWarnings(width, height, done.columns);
+  done.warnings.insert(done.warnings.end(), size.begin(), size.end());
   for (const std::string& warning : done.warnings) reporter.Warning(warning);
   reporter.Message("All done!");
   return done;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dromland2 {
@@ -24,9 +25,13 @@ class Picture {
   // Row y, Width() pixels; y is within the picture.
   const uint32_t* Row(int32_t y) const { return pixels_ + static_cast<ptrdiff_t>(y) * stride_; }
   uint32_t Pixel(int32_t x, int32_t y) const { return Row(y)[x] & 0x00FFFFFF; }
+  // What its reader left out of the file, which the painter should know; the conversion
+  // reports these with its own warnings.
+  const std::vector<std::string>& Warnings() const { return warnings_; }
 
  protected:
   Picture() = default;
+  void AddWarning(std::string text) { warnings_.push_back(std::move(text)); }
   // `stride`: pixels from the start of one row to the next.
   void Attach(int32_t width, int32_t height, const uint32_t* pixels, ptrdiff_t stride) {
     width_ = width;
@@ -40,6 +45,7 @@ class Picture {
   int32_t height_ = 0;
   const uint32_t* pixels_ = nullptr;
   ptrdiff_t stride_ = 0;
+  std::vector<std::string> warnings_;
 };
 
 // Where a conversion reports to. Message may block until the user has read it.
@@ -47,7 +53,8 @@ class Reporter {
  public:
   virtual ~Reporter() = default;
   virtual void Message(const std::string& text) = 0;
-  // What the game will make of a picture that is not as the world is; the conversion goes on.
+  // What the game will make of a picture that is not as the world is, or what of the picture
+  // file was left out; the conversion goes on.
   virtual void Warning(const std::string& text) = 0;
   virtual void ProgressMax(int32_t max) = 0;
   virtual void ProgressPosition(int32_t position) = 0;
@@ -92,7 +99,8 @@ struct Conversion {
 };
 
 // Writes the landscape file of `picture` to `destination`. The file appears, replacing any
-// earlier one, only once it is complete; on an error the old file is left as it was.
+// earlier one, only once it is complete; on an error the old file is left as it was. Its
+// warnings are the picture's own, then those of its size.
 Conversion Convert(const Picture& picture, const std::string& destination, Reporter& reporter);
 
 // A world column as the game will hold it after loading a landscape file: rows from `ground`

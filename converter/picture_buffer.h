@@ -27,6 +27,8 @@ class BufferPicture : public Picture {
       : pixels_(std::move(pixels)) {
     Attach(width, height, pixels_.get(), width);
   }
+  // The reader notes what it left out of the file.
+  using Picture::AddWarning;
 
  private:
   std::unique_ptr<uint32_t[]> pixels_;

@@ -350,6 +350,11 @@ void BitmapSeeds(const fs::path& out) {
   Seed(out, t, "rle4-absolute.bmp",
        handCoded(4, {0,    5,    0x12, 0x34, 0x50, 0, 3, 0x45, 0, 0, 0, 4,
                      0x12, 0x12, 0,    2,    0,    1, 4, 0x53, 0, 0, 0, 1}));
+  // Codes past a row's end, which are cut: a run, absolute codes, and codes wholly past it.
+  Seed(out, t, "rle8-past-row.bmp", handCoded(8, {9, 1, 0, 0, 0, 9, 1, 2, 3, 4, 5, 1, 2, 3, 4,
+                                                  0, 0, 0, 8, 2, 2, 3, 0, 3, 4, 5, 1, 0, 0, 1}));
+  Seed(out, t, "rle4-past-row.bmp", handCoded(4, {9,    0x12, 0, 0, 0, 9,    0x12, 0x34, 0x51, 0x23,
+                                                  0x40, 0,    0, 0, 8, 0x33, 2,    0x44, 0,    1}));
   Bytes huge = Bitmap({24, 0, 40, false}, 1, 1, [](int, int) { return 2; });
   PutLE(huge, 18, 8000);
   PutLE(huge, 22, 8000);

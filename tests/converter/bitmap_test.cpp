@@ -1,4 +1,5 @@
-// Bitmap files decode to the colour values the scan expects, and damaged ones are refused.
+// Bitmap files decode to the colour values the scan expects, runs past a row's end are cut with a
+// warning, and damaged ones are refused.
 #include "bitmap.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -402,9 +404,11 @@ struct RleCase {
   int32_t width;
   Bytes codes;
   std::vector<std::vector<uint32_t>> rows;  // the indexes, top row first
+  const char* warning = "";                 // the picture's one warning, if any
 };
 
-// Pixels the codes pass over take index 0.
+// Pixels the codes pass over take index 0; pixels that the codes put past a row's end (as
+// writers do that let a row's runs cover its padding) are left out, with a warning.
 const RleCase kRleCases[] = {
     {"Rle8Runs",
      kRle8,
@@ -447,6 +451,66 @@ const RleCase kRleCases[] = {
      5,
      {0, 2, 1, 2, 2, 0x77, 0, 1},
      {{0, 7, 7, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}},
+    {"Rle8RunPastRowEnd",
+     kRle8,
+     4,
+     {5, 1, 0, 1},
+     {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}},
+     "The picture's run-length codes run past the right edge of row 2: the pixels past column 3 "
+     "are left out."},
+    {"Rle8AbsolutePastRowEnd",
+     kRle8,
+     4,
+     {2, 1, 0, 3, 1, 2, 3, 0, 0, 1},
+     {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 2}},
+     "The picture's run-length codes run past the right edge of row 2: the pixels past column 3 "
+     "are left out."},
+    // Every row padded to 4 pixels by its run, the picture 3 wide.
+    {"Rle8RunsOverThePadding",
+     kRle8,
+     3,
+     {4, 1, 0, 0, /**/ 4, 2, 0, 0, /**/ 4, 3, 0, 0, /**/ 0, 1},
+     {{3, 3, 3}, {2, 2, 2}, {1, 1, 1}},
+     "The picture's run-length codes run past the right edge of 3 rows, from row 2 up: the "
+     "pixels past column 2 are left out."},
+    // Codes wholly past the end still count once for their row, and the next row is in step.
+    {"Rle8CodesAfterRowEnd",
+     kRle8,
+     4,
+     {4, 1, 2, 5, 0, 3, 6, 7, 8, 0, 0, 0, /**/ 1, 9, 0, 1},
+     {{0, 0, 0, 0}, {9, 0, 0, 0}, {1, 1, 1, 1}},
+     "The picture's run-length codes run past the right edge of row 2: the pixels past column 3 "
+     "are left out."},
+    {"Rle8UpperRowsPastRowEnd",
+     kRle8,
+     4,
+     {4, 1, 0, 0, /**/ 5, 2, 0, 0, /**/ 6, 3, 0, 1},
+     {{3, 3, 3, 3}, {2, 2, 2, 2}, {1, 1, 1, 1}},
+     "The picture's run-length codes run past the right edge of 2 rows, from row 1 up: the "
+     "pixels past column 3 are left out."},
+    // A pixel left out has no colour to check: 16 is beyond the colour table.
+    {"Rle8LeftOutIndexUnchecked",
+     kRle8,
+     2,
+     {0, 3, 1, 2, 16, 0, 0, 1},
+     {{0, 0}, {0, 0}, {1, 2}},
+     "The picture's run-length codes run past the right edge of row 2: the pixels past column 1 "
+     "are left out."},
+    {"Rle4RunPastRowEnd",
+     kRle4,
+     5,
+     {7, 0x12, 0, 1},
+     {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 2, 1, 2, 1}},
+     "The picture's run-length codes run past the right edge of row 2: the pixels past column 4 "
+     "are left out."},
+    // Six indexes in three bytes and their padding, then seven in four bytes without.
+    {"Rle4AbsolutePastRowEnd",
+     kRle4,
+     5,
+     {0, 6, 0x12, 0x34, 0x56, 0, 0, 0, /**/ 0, 7, 0xAB, 0xCD, 0xEF, 0x10, 0, 0, /**/ 1, 0x90, 0, 1},
+     {{9, 0, 0, 0, 0}, {10, 11, 12, 13, 14}, {1, 2, 3, 4, 5}},
+     "The picture's run-length codes run past the right edge of 2 rows, from row 2 up: the "
+     "pixels past column 4 are left out."},
 };
 
 class BitmapRleTest : public BitmapFiles, public ::testing::WithParamInterface<RleCase> {};
@@ -467,10 +531,41 @@ TEST_P(BitmapRleTest, DecodesCodes) {
       EXPECT_EQ(picture->Pixel(x, y), bmp.palette[c.rows[y][x]]) << "column " << x << ", row " << y;
     }
   }
+  const std::vector<std::string> none, one = {c.warning};
+  EXPECT_EQ(picture->Warnings(), *c.warning ? one : none);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, BitmapRleTest, ::testing::ValuesIn(kRleCases),
                          [](const auto& info) { return info.param.name; });
+
+// The picture's warning comes with the conversion's own, first, where the command line and the
+// preview show them.
+TEST_F(BitmapFiles, RowsCutShowWithTheConversionsWarnings) {
+  Bmp bmp;
+  bmp.width = 3;
+  bmp.height = 2;
+  bmp.bits = 8;
+  bmp.compression = kRle8;
+  bmp.palette = {kBlack, kGreen};
+  bmp.pixels = {4, 0, 0, 0, 4, 1, 0, 1};
+  WriteBytes(dir / "in.bmp", bmp.Build());
+  RecordingReporter reporter;
+  const Conversion done = Button1Click(dir / "in.bmp", dir / "out.ln2", reporter);
+  std::vector<std::string> warnings;
+  for (const std::string& e : reporter.events) {
+    if (e.rfind("warning:", 0) == 0) warnings.push_back(e.substr(8));
+  }
+  EXPECT_EQ(warnings, done.warnings);
+  ASSERT_EQ(warnings.size(), 3u) << ::testing::PrintToString(warnings);
+  EXPECT_EQ(warnings[0],
+            "The picture's run-length codes run past the right edge of 2 rows, from row 1 up: the "
+            "pixels past column 2 are left out.");
+  EXPECT_EQ(warnings[1].rfind("The picture is 3 columns wide", 0), 0u) << warnings[1];
+  EXPECT_EQ(warnings[2].rfind("The picture is 2 rows high", 0), 0u) << warnings[2];
+  EXPECT_EQ(reporter.events.back(), "message:All done!");
+  ASSERT_EQ(done.columns.size(), 3u);
+  for (const ColumnRows& c : done.columns) EXPECT_EQ(c.LandRow, 0) << "land in the top row";
+}
 
 // --- damaged and unread files
 
@@ -495,18 +590,19 @@ Bytes With(Bmp b, const std::function<void(Bmp&)>& change) {
   return b.Build();
 }
 
-// A 4 x 3 RLE8 picture of 16 colours with the given codes.
-Bytes Rle8(const Bytes& codes) {
+// A 4 x 3 RLE8 (or RLE4) picture of 16 colours with the given codes.
+Bytes Rle8(const Bytes& codes, uint32_t compression = kRle8) {
   Bmp b;
   b.width = 4;
   b.height = 3;
-  b.bits = 8;
-  b.compression = kRle8;
+  b.bits = compression == kRle8 ? 8 : 4;
+  b.compression = compression;
   b.palette.assign(16, Rgb(1, 2, 3));
   b.colorsUsed = 16;
   b.pixels = codes;
   return b.Build();
 }
+Bytes Rle4(const Bytes& codes) { return Rle8(codes, kRle4); }
 
 Bytes Cut(Bytes b, size_t size) {
   b.resize(size);
@@ -644,17 +740,28 @@ std::vector<DamagedCase> DamagedCases() {
             }),
        "the pixel in column 3 of row 0 has colour index 3, beyond the 3 colours of its colour "
        "table"},
-      {"RleRunPastRow", Rle8({5, 1, 0, 1}),
-       "its run-length codes put 5 pixels in column 0 of row 2, past the end of the row of 4"},
-      {"RleAbsolutePastRow", Rle8({2, 1, 0, 3, 1, 2, 3, 0, 0, 1}),
-       "its run-length codes put 3 pixels in column 2 of row 2, past the end of the row of 4"},
+      // Only runs past a row's end are cut; codes that move past the picture are refused.
       {"RleDeltaPastRow", Rle8({0, 2, 5, 0, 0, 1}),
+       "a delta of its run-length codes moves past the picture, to column 5 of stored row 0"},
+      {"RleDeltaAfterRunPastRow", Rle8({6, 1, 0, 2, 1, 0, 0, 1}),
        "a delta of its run-length codes moves past the picture, to column 5 of stored row 0"},
       {"RleDeltaPastTop", Rle8({0, 2, 0, 4, 0, 1}),
        "a delta of its run-length codes moves past the picture, to column 0 of stored row 4"},
+      {"RleDeltaToTopThenEndOfLine", Rle8({0, 2, 0, 3, 0, 0, 0, 1}),
+       "its run-length codes go on past the top of the picture"},
       {"RleEndsOfLinePastTop", Rle8({0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
        "its run-length codes go on past the top of the picture"},
       {"RleRunAfterLastRow", Rle8({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}),
+       "its run-length codes go on past the top of the picture"},
+      {"RleLongRunAfterLastRow", Rle8({0, 0, 0, 0, 0, 0, 9, 1, 0, 1}),
+       "its run-length codes go on past the top of the picture"},
+      {"RleAbsoluteAfterLastRow", Rle8({0, 0, 0, 0, 0, 0, 0, 5, 1, 2, 3, 4, 5, 0, 0, 1}),
+       "its run-length codes go on past the top of the picture"},
+      {"Rle4DeltaPastRow", Rle4({0, 2, 5, 0, 0, 1}),
+       "a delta of its run-length codes moves past the picture, to column 5 of stored row 0"},
+      {"Rle4EndsOfLinePastTop", Rle4({0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
+       "its run-length codes go on past the top of the picture"},
+      {"Rle4LongRunAfterLastRow", Rle4({0, 0, 0, 0, 0, 0, 9, 0x12, 0, 1}),
        "its run-length codes go on past the top of the picture"},
       {"RleWithoutEnd", Rle8({4, 1, 0, 0}),
        "its run-length codes end without the code that ends the picture"},
@@ -766,6 +873,132 @@ TEST_F(SdlBitmapTest, TopDownRows) {
   EXPECT_EQ(loaded->Pixel(0, 0), Rgb(10, 20, 30));
   EXPECT_EQ(loaded->Pixel(2, 1), Rgb(200, 0, 0));
   EXPECT_EQ(loaded->Pixel(2, 0), kBlack);
+}
+
+// --- bitmaps that ImageMagick writes
+
+// Where an RLE8 bitmap's codes first put pixels past a row's end, and in how many rows they do;
+// read here on their own, without the decoder.
+struct Spill {
+  std::string first;     // the code and where it stands; empty when none runs past
+  int32_t firstRow = 0;  // counted from the top
+  int32_t rows = 0;
+};
+
+Spill FindSpill(const Bytes& file) {
+  const size_t offset = static_cast<size_t>(Le32At(file, 10));
+  const int32_t width = Le32At(file, 18), height = Le32At(file, 22);
+  Spill s;
+  int32_t x = 0, r = 0, lastRow = -1;
+  auto note = [&](size_t at, size_t length, const char* what, uint32_t count) {
+    if (x + static_cast<int32_t>(count) <= width) return;
+    if (r != lastRow) ++s.rows;
+    lastRow = r;
+    if (!s.first.empty()) return;
+    s.firstRow = height - 1 - r;
+    s.first = std::string(what) + " of " + std::to_string(count) + " pixels from column " +
+              std::to_string(x) + " of row " + std::to_string(s.firstRow) + " (of " +
+              std::to_string(width) + "), bytes";
+    for (size_t i = at; i < at + length && i < file.size(); ++i) {
+      s.first += " " + std::to_string(file[i]);
+    }
+    s.first += " at byte " + std::to_string(at);
+  };
+  for (size_t at = offset; at + 1 < file.size();) {
+    const uint32_t count = file[at], code = file[at + 1];
+    if (count > 0) {
+      note(at, 2, "a run", count);
+      x += static_cast<int32_t>(count);
+      at += 2;
+    } else if (code == 0) {
+      x = 0;
+      ++r;
+      at += 2;
+    } else if (code == 1) {
+      break;
+    } else if (code == 2) {
+      x += file.at(at + 2);
+      r += file.at(at + 3);
+      at += 4;
+    } else {
+      note(at, 2 + code, "absolute codes", code);
+      x += static_cast<int32_t>(code);
+      at += 2 + code + code % 2;
+    }
+  }
+  return s;
+}
+
+// ImageMagick's RLE8 bitmap of a world of odd width lets each row's runs cover the row's
+// padding. It converts to the landscape of the same picture stored uncompressed, with the
+// warning that names the rows.
+class ImageMagickBitmapTest : public TempDirTest {};
+
+TEST_F(ImageMagickBitmapTest, Rle8OfOddWidthConvertsLikeItsUncompressedPicture) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "ImageMagick's convert is not installed";
+  }
+  ASSERT_EQ(dir.string().find('\''), std::string::npos);
+  // Sky, hills of two colours, a lake, and a stretch of sky without land.
+  ArrayPicture painted(kWorldWidth, kWorldHeight);
+  for (int32_t x = 0; x < kWorldWidth; ++x) {
+    if (x >= 2000 && x < 2010) continue;
+    const int32_t ground = 120 + (x * 7) % 60;
+    painted.Fill(x, ground, x % 2 ? kGreen : Rgb(120, 90, 60));
+    if (x >= 100 && x < 300) {
+      for (int32_t y = 110; y < ground; ++y) painted.Set(x, y, kBlue);
+    }
+  }
+  SaveBitmap(painted, dir / "painted.bmp");
+  auto magick = [&](const char* compression, const char* out) {
+    const std::string command = "convert '" + (dir / "painted.bmp").string() +
+                                "' -type palette -compress " + compression +
+                                " 'BMP3:" + (dir / out).string() + "'";
+    return std::system(command.c_str());
+  };
+  ASSERT_EQ(magick("RLE", "rle8.bmp"), 0);
+  ASSERT_EQ(magick("None", "plain.bmp"), 0);
+
+  const Bytes rle8 = ReadBytes(dir / "rle8.bmp");
+  ASSERT_GE(rle8.size(), 54u);
+  ASSERT_EQ(Le32At(rle8, 18), kWorldWidth);
+  ASSERT_EQ(rle8[28], 8) << "bits per pixel";
+  ASSERT_EQ(Le32At(rle8, 30), static_cast<int32_t>(kRle8)) << "compression";
+  const Spill spill = FindSpill(rle8);
+  ASSERT_FALSE(spill.first.empty()) << "ImageMagick's codes stay inside their rows";
+  std::cout << "ImageMagick's first code past a row's end: " << spill.first << "; in " << spill.rows
+            << " rows" << std::endl;
+
+  const std::unique_ptr<Picture> fromRle = LoadBitmap(dir / "rle8.bmp");
+  const std::unique_ptr<Picture> fromPlain = LoadBitmap(dir / "plain.bmp");
+  ASSERT_EQ(fromRle->Width(), fromPlain->Width());
+  ASSERT_EQ(fromRle->Height(), fromPlain->Height());
+  for (int32_t y = 0; y < fromRle->Height(); ++y) {
+    for (int32_t x = 0; x < fromRle->Width(); ++x) {
+      ASSERT_EQ(fromRle->Pixel(x, y), fromPlain->Pixel(x, y)) << "column " << x << ", row " << y;
+    }
+  }
+
+  const std::string rows = spill.rows == 1 ? "row " + std::to_string(spill.firstRow)
+                                           : std::to_string(spill.rows) + " rows, from row " +
+                                                 std::to_string(spill.firstRow) + " up";
+  const std::string warning = "The picture's run-length codes run past the right edge of " + rows +
+                              ": the pixels past column 2598 are left out.";
+  RecordingReporter rleReporter, plainReporter;
+  const Conversion done = Button1Click(dir / "rle8.bmp", dir / "rle8.ln2", rleReporter);
+  Button1Click(dir / "plain.bmp", dir / "plain.ln2", plainReporter);
+  EXPECT_EQ(done.warnings, std::vector<std::string>{warning});
+  EXPECT_EQ(std::count(rleReporter.events.begin(), rleReporter.events.end(), "warning:" + warning),
+            1);
+  for (const std::string& e : plainReporter.events) EXPECT_NE(e.rfind("warning:", 0), 0u) << e;
+  EXPECT_EQ(ReadBytes(dir / "rle8.ln2"), ReadBytes(dir / "plain.ln2"));
+  // The palette kept sky, water and land apart: the lake, the hills and the stretch of sky.
+  ASSERT_EQ(done.columns.size(), static_cast<size_t>(kWorldWidth));
+  EXPECT_EQ(done.columns[150].WaterRow, 110);
+  EXPECT_EQ(done.columns[150].LandRow, 120 + (150 * 7) % 60);
+  EXPECT_EQ(done.columns[1001].WaterRow, done.columns[1001].LandRow);
+  EXPECT_EQ(done.columns[1001].LandRow, 120 + (1001 * 7) % 60);
+  EXPECT_EQ(done.columns[2005].LandRow, 0);
 }
 
 }  // namespace

@@ -77,6 +77,33 @@ grep -q '^dromland2: warning: The picture is 300 columns wide, the world 2599: '
 grep -q '^dromland2: warning: The picture is 150 rows high, the world 200: ' "$work/err" || fail "no height warning"
 [ "$(stat -c %s "$work/small.ln2")" -eq $((16 + 8 * 300)) ] || fail "small picture: wrong file size"
 
+# ImageMagick's RLE8 bitmap lets each row's runs cover its padding, past the end of a row of
+# 2599 pixels: it converts as the same picture stored uncompressed does, with one warning, which
+# a batch puts on the picture's line.
+if command -v convert >/dev/null 2>&1; then
+  convert "$work/world.bmp" -type palette -compress RLE "BMP3:$work/rle8.bmp" || fail "convert wrote no RLE8 bitmap"
+  convert "$work/world.bmp" -type palette -compress None "BMP3:$work/index8.bmp" || fail "convert wrote no bitmap"
+  [ "$(od -An -tu4 -j30 -N4 "$work/rle8.bmp" | tr -d ' ')" = 1 ] || fail "convert's bitmap is not RLE8"
+  run "$work/index8.bmp" "$work/index8.ln2"
+  [ "$rc" -eq 0 ] || fail "uncompressed palette picture: exit code $rc: $(cat "$work/err")"
+  [ -s "$work/err" ] && fail "uncompressed palette picture: output on stderr: $(cat "$work/err")"
+  run "$work/rle8.bmp" "$work/rle8.ln2"
+  [ "$rc" -eq 0 ] || fail "RLE8 picture: exit code $rc: $(cat "$work/err")"
+  [ "$(tail -n1 "$work/out")" = "All done!" ] || fail "RLE8 picture: no \"All done!\""
+  rle_warning="The picture's run-length codes run past the right edge of 200 rows, from row 199 up: the pixels past column 2598 are left out."
+  [ "$(cat "$work/err")" = "dromland2: warning: $rle_warning" ] || fail "RLE8 picture: stderr: $(cat "$work/err")"
+  cmp -s "$work/rle8.ln2" "$work/index8.ln2" || fail "the RLE8 picture gave another landscape"
+  mkdir "$work/rle"
+  cp "$work/rle8.bmp" "$work/rle/"
+  run --batch "$work/rle"
+  [ "$rc" -eq 0 ] || fail "batch of the RLE8 picture: exit code $rc: $(cat "$work/err")"
+  [ "$(cat "$work/out")" = "rle8.bmp -> rle8.ln2: 2599 x 200; warning: $rle_warning" ] \
+    || fail "batch of the RLE8 picture printed: $(cat "$work/out")"
+  cmp -s "$work/rle/rle8.ln2" "$work/index8.ln2" || fail "batch gave the RLE8 picture another landscape"
+else
+  echo "SKIP: ImageMagick's convert is not installed, so no RLE8 bitmap of its making"
+fi
+
 # The source picture itself as the destination, by any path, is refused and left as it was.
 cp "$work/world.bmp" "$work/keep.bmp"
 ln -s "$work/world.bmp" "$work/link.ln2"

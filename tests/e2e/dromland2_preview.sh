@@ -79,9 +79,26 @@ if column(600)[100] != SKY or column(600)[-1] != GROUND:
     sys.exit("column 600 is not hills under sky")
 PY
 
-# A picture of another size: the preview of the new conversion says what the game makes of it,
-# which takes more room.
+# The warnings of a conversion take more room in its preview than the first one's summary.
 before_height=$HEIGHT
+
+# An RLE8 bitmap whose runs go past its rows' end, as ImageMagick writes them: its rows are cut,
+# with a warning.
+if command -v convert >/dev/null 2>&1; then
+  convert "$work/land.bmp" -type palette -compress RLE "BMP3:$work/rle8.bmp" || fail "convert wrote no RLE8 bitmap"
+  xdotool windowfocus --sync "$win"
+  xdotool key shift+Tab  # the focus is on Convert after a conversion; Edit1 is before it
+  fill_fields "$work/rle8.bmp" "$work/rle8.ln2"
+  convert_and_answer "$work/rle8.ln2"
+  wait_for 10 has_preview || fail "no preview after the RLE8 conversion"
+  eval "$(xdotool getwindowgeometry --shell "$(preview)")"
+  [ "$HEIGHT" -gt "$before_height" ] || fail "the preview has no room for the RLE8 warning ($HEIGHT <= $before_height)"
+  import -window root "$QAV_SCREENSHOTS/dromland2-rle8-warning.png" || fail "no screenshot with the RLE8 warning"
+else
+  echo "SKIP: ImageMagick's convert is not installed, so no RLE8 bitmap of its making"
+fi
+
+# A picture of another size: the preview of the new conversion says what the game makes of it.
 make_picture "$work/small.bmp" 300 150
 xdotool windowfocus --sync "$win"
 xdotool key shift+Tab  # the focus is on Convert after a conversion; Edit1 is before it
