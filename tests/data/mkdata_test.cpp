@@ -264,6 +264,33 @@ TEST(LandscapeGenerator, KeepsFlatPlacesLevelAndDryAndWaterBelowItsBanks) {
   }
 }
 
+TEST(LandscapeGenerator, AFlatPlaceTakesItsGivenRowAndAClearStretchIsChecked) {
+  LandParams p = Hilly();
+  p.flats = {{90, 120, 171}, {300, 330}};
+  const Landscape land = MakeLandscape(p);
+  for (int x = 90; x <= 120; ++x) EXPECT_EQ(land.ground[x], 171) << x;
+  // Clear down to the lowest ground of a stretch holds; one row lower does not, and the
+  // message names the column and its row.
+  int lowest = 0, highest = 255, at = 0;
+  for (int x = 20; x <= 80; ++x) {
+    lowest = std::max(lowest, land.ground[x]);
+    if (land.ground[x] < highest) highest = land.ground[x], at = x;
+  }
+  p.clears = {{20, 80, highest}};
+  EXPECT_NO_THROW(MakeLandscape(p));
+  p.clears = {{20, 80, highest + 1}};
+  try {
+    MakeLandscape(p);
+    ADD_FAILURE() << "a stretch with higher ground passed as clear";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("column " + std::to_string(at) + " rises to row " +
+                                         std::to_string(highest)),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_GT(lowest, highest);  // the stretch is not flat, so the rule had something to see
+}
+
 TEST(LandscapeGenerator, RefusesPlansTheGameCannotUse) {
   LandParams onWater = Hilly();
   onWater.flats.push_back({200, 210});  // inside the lake

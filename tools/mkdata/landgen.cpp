@@ -101,9 +101,13 @@ LandParams ReadLandParams(const std::string& path) {
       if (w[0] == "valley") h.rise = -h.rise;
       p.hills.push_back(h);
     } else if (w[0] == "flat") {
-      need(3, "flat FIRST LAST");
-      p.flats.push_back({num(1, 0, 65535), num(2, 0, 65535)});
+      if (w.size() != 3 && w.size() != 4) f.Fail(line, "expected: flat FIRST LAST [ROW]");
+      p.flats.push_back({num(1, 0, 65535), num(2, 0, 65535), w.size() == 4 ? num(3, 1, 254) : -1});
       if (p.flats.back().last < p.flats.back().first) f.Fail(line, "LAST before FIRST");
+    } else if (w[0] == "clear") {
+      need(4, "clear FIRST LAST ROW");
+      p.clears.push_back({num(1, 0, 65535), num(2, 0, 65535), num(3, 0, 254)});
+      if (p.clears.back().last < p.clears.back().first) f.Fail(line, "LAST before FIRST");
     } else if (w[0] == "flatramp") {
       need(2, "flatramp COLUMNS");
       p.flatRamp = num(1, 0, 1000);
@@ -171,11 +175,12 @@ Landscape MakeLandscape(const LandParams& p) {
       g[x] -= h.rise * std::pow(std::max(0.0, c * c), h.sharpness);
     }
   }
-  // Level places: each takes the mean height of its columns and blends into its surroundings.
+  // Level places: each takes its given row, or the mean height of its columns, and blends
+  // into its surroundings.
   for (const Flat& fl : p.flats) {
     double sum = 0;
     for (int x = fl.first; x <= fl.last; ++x) sum += g[std::clamp(x, 0, W - 1)];
-    double level = std::nearbyint(sum / (fl.last - fl.first + 1));
+    double level = fl.level >= 0 ? fl.level : std::nearbyint(sum / (fl.last - fl.first + 1));
     level = std::clamp(level, static_cast<double>(p.top), static_cast<double>(p.bottom));
     for (int x = fl.first - p.flatRamp; x <= fl.last + p.flatRamp; ++x) {
       if (x < 0 || x >= W) continue;
@@ -233,6 +238,17 @@ Landscape MakeLandscape(const LandParams& p) {
         throw std::runtime_error("flat place " + std::to_string(fl.first) + ".." +
                                  std::to_string(fl.last) + " is not level dry ground at column " +
                                  std::to_string(x) + " (a lake or another ramp reaches it)");
+      }
+    }
+  }
+  for (const Clear& c : p.clears) {
+    for (int x = std::max(c.first, 0); x <= std::min(c.last, W - 1); ++x) {
+      if (land.ground[x] < c.row) {
+        throw std::runtime_error("ground at column " + std::to_string(x) + " rises to row " +
+                                 std::to_string(land.ground[x]) + ", above row " +
+                                 std::to_string(c.row) + " that columns " +
+                                 std::to_string(c.first) + ".." + std::to_string(c.last) +
+                                 " must keep clear");
       }
     }
   }

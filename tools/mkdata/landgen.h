@@ -24,6 +24,13 @@ struct Hill {
 
 struct Flat {
   int first = 0, last = 0;
+  int level = -1;  // the ground row there; -1: the mean of the ground it replaces
+};
+
+// Columns where no ground may stand above `row`: room for a take-off with the nose level.
+struct Clear {
+  int first = 0, last = 0;
+  int row = 0;
 };
 
 struct LandParams {
@@ -36,6 +43,7 @@ struct LandParams {
   std::vector<Hill> hills;
   std::vector<Flat> flats;
   int flatRamp = 20;
+  std::vector<Clear> clears;
   std::vector<Water> waters;
   int shoreRise = 1;  // rows from the lower bank down to the water surface
   int beach = 0;      // columns over which higher banks slope down to the water
@@ -52,7 +60,8 @@ struct Landscape {
 LandParams ReadLandParams(const std::string& path);
 
 // Builds the profile and paints the picture; throws std::runtime_error when the result
-// breaks a rule the game needs (uneven building place, water on one, ground out of range).
+// breaks a rule the game needs (uneven building place, water on one, ground out of range,
+// ground in a stretch that must stay clear).
 Landscape MakeLandscape(const LandParams& p);
 
 }  // namespace mkdata
