@@ -9,6 +9,7 @@
 
 #include "batch.h"
 #include "convert.h"
+#include "data_folder.h"
 #include "export.h"
 #include "form1.h"
 
@@ -29,14 +30,7 @@ class ConsoleReporter : public dromland2::Reporter {
 // The game's data folder: beside an installed program in ../share/qav9j, else the folder this
 // build makes the data in.
 std::string DataFolder() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path installed = exe.parent_path().parent_path() / "share" / "qav9j";
-    if (fs::is_directory(installed, ec)) return installed.string();
-  }
-  return QAV_DATA_DIR;
+  return qavlib::DataFolderFor(qavlib::ProgramFile(), QAV_DATA_DIR).string();
 }
 
 constexpr int kExitFailed = 1;

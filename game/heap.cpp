@@ -1,5 +1,6 @@
 #include "heap.h"
 
+#include <new>
 #include <string>
 
 #include "runerror.h"
@@ -13,7 +14,12 @@ uint8_t* Heap::Alloc(size_t size) {
                                       " bytes (" + std::to_string(capacity_ - held_) +
                                       " bytes free)");
   }
-  std::unique_ptr<uint8_t[]> block(new uint8_t[size]);
+  // The machine itself may refuse too; to the game that is the same heap overflow.
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size]);
+  if (!block) {
+    throw RunError(kHeapOverflow,
+                   "cannot allocate a block of " + std::to_string(size) + " bytes (no memory)");
+  }
   uint8_t* p = block.get();
   blocks_.emplace(p, std::move(block));
   sizes_.emplace(p, size);

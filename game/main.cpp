@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "aircraft.h"
 #include "buildings.h"
@@ -226,6 +227,20 @@ void CrashBomb(Game& g, const std::string& message) {
   throw ProgramExit(1);
 }
 
+namespace {
+
+int StopWithRunError(Game& g, const RunError& e) {
+  // The handlers must not outlive the game they point at.
+  RemoveKeyboardHandler(g);
+  RemoveTimerHandler(g);
+  const std::string line = RunErrorLine(e);
+  g.plat.WriteError(line + "\n");
+  g.plat.FatalBox(line);
+  return e.code();
+}
+
+}  // namespace
+
 int RunGame(Game& g) {
   try {
     Init(g);
@@ -238,13 +253,10 @@ int RunGame(Game& g) {
     RemoveTimerHandler(g);
     return e.code();
   } catch (const RunError& e) {
-    // The handlers must not outlive the game they point at.
-    RemoveKeyboardHandler(g);
-    RemoveTimerHandler(g);
-    const std::string line = RunErrorLine(e);
-    g.plat.WriteError(line + "\n");
-    g.plat.FatalBox(line);
-    return e.code();
+    return StopWithRunError(g, e);
+  } catch (const std::bad_alloc&) {
+    // Memory refused anywhere is the heap's own error.
+    return StopWithRunError(g, RunError(kHeapOverflow, "no memory"));
   }
 }
 

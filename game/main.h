@@ -110,6 +110,11 @@ struct Game {
   }
 };
 
+// Every file the game reads, all from the current folder.
+inline constexpr const char* kDataFiles[] = {
+    "dead1.pic",  "tdead1.pic", "fact4.pic",  "petrol3.pic", "tank5.pic", "hangar2.pic",
+    "bomb32.pic", "rqav32.pic", "Lqav32.pic", "qav.pal",     "nqav2.ln2"};
+
 // The program: Init, Exec, Done. Returns the exit code; fatal exits unwind as exceptions.
 int RunGame(Game& g);
 void Init(Game& g);

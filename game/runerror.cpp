@@ -5,19 +5,21 @@ namespace qav {
 RunError::RunError(int code, const std::string& detail)
     : std::runtime_error(detail), code_(code), detail_(detail) {}
 
+const RunErrorEntry kRunErrors[8] = {
+    {kFileNotFound, "file not found"},
+    {kPathNotFound, "path not found"},
+    {kFileAccessDenied, "file access denied"},
+    {kReadPastEnd, "read past the end of the file"},
+    {kInvalidData, "invalid data in file"},
+    {kRangeCheck, "index out of range"},
+    {kHeapOverflow, "out of memory (heap overflow)"},
+    {kInvalidPointer, "invalid pointer released"},
+};
+
 const char* RunErrorReason(int code) {
-  switch (code) {
-    case kFileNotFound: return "file not found";
-    case kPathNotFound: return "path not found";
-    case kFileAccessDenied: return "file access denied";
-    case kReadPastEnd: return "read past the end of the file";
-    case kDiskWrite: return "disk write error";
-    case kInvalidData: return "invalid data in file";
-    case kRangeCheck: return "index out of range";
-    case kHeapOverflow: return "out of memory (heap overflow)";
-    case kInvalidPointer: return "invalid pointer released";
-    default: return "run-time error";
-  }
+  for (const RunErrorEntry& e : kRunErrors)
+    if (e.code == code) return e.reason;
+  return "run-time error";
 }
 
 std::string RunErrorLine(const RunError& e) {

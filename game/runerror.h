@@ -7,18 +7,25 @@
 
 namespace qav {
 
-// Run-time error codes of the file and memory layer.
+// Run-time error codes of the file and memory layer; each is also the program's exit code.
 enum RunErrorCode : int {
   kFileNotFound = 2,
   kPathNotFound = 3,
   kFileAccessDenied = 5,
   kReadPastEnd = 100,
-  kDiskWrite = 101,
   kInvalidData = 106,  // a data file whose contents cannot be used as they are
+  kRangeCheck = 201,
   kHeapOverflow = 203,
   kInvalidPointer = 204,
-  kRangeCheck = 201,
 };
+
+struct RunErrorEntry {
+  int code;
+  const char* reason;
+};
+// Every run-time error the game can stop with, in the order of their codes; the help, the
+// manual page and the README list the same.
+extern const RunErrorEntry kRunErrors[8];
 
 // A numbered run-time error: the program stops without the game's clean-up.
 class RunError : public std::runtime_error {

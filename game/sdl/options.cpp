@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "runerror.h"
+
 // QAV9J_VERSION is the project's version, defined by the build.
 
 namespace qav {
@@ -75,6 +77,11 @@ const Option kOptions[] = {
        if (!v.empty()) c.record = v;
        return !v.empty();
      }},
+    {"data", "a folder",
+     [](CommandLine& c, const std::string& v) {
+       if (!v.empty()) c.data = v;
+       return !v.empty();
+     }},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -124,13 +131,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return c;
 }
 
-std::string HelpText() {
+std::string HelpText(const std::string& dataFolder) {
+  std::string runErrors;
+  for (const RunErrorEntry& e : kRunErrors)
+    runErrors +=
+        "  " + std::to_string(e.code) + std::string(e.code < 10 ? "    " : "  ") + e.reason + "\n";
   return "Usage: QAV9J [OPTIONS] [ARGUMENTS]\n"
          "Plays the game in a window or on the whole screen; Esc ends it.\n"
          "\n"
          "Options (a value goes after \"=\" or as the next word):\n"
          "  --help            show this text and end\n"
          "  --version         show the version and end\n"
+         "  --data=DIR        read the game's data files from the folder DIR\n"
          "  --window          play in a window\n"
          "  --fullscreen      play on the whole screen (the last of the two given wins)\n"
          "  --scale=N         window of N times 320x240 pixels, N from 1 to 8\n"
@@ -150,25 +162,46 @@ std::string HelpText() {
          "Arguments go to the game: a single number is the seed of the world (-1 always\n"
          "the same one); without it the seed comes from the time of day.\n"
          "\n"
+         "To take off, open the engine with Up and lift the nose for a moment with comma\n"
+         "(or Left while flying right). A crashed aircraft stands still until D puts it\n"
+         "back on the runway. The game's keys are listed in the manual, QAV9J(6).\n"
+         "\n"
          "Keys around the game, which the game never sees: F11 full screen (Alt+Enter too,\n"
          "whose two keys the game does see), F12 a screenshot of the 320x200 picture into\n"
          "the pictures folder's QAV9J folder (its name shows in the title), Pause to pause\n"
          "and go on (losing the focus pauses too), F9 sound off and on, F7 and F8 the\n"
          "volume down and up (the keyboard's own mute and volume keys too).\n"
          "\n"
-         "Data files: the game reads them from the current folder.\n"
+         "Data files: the game reads them from the current folder, or from --data's; when\n"
+         "the current folder holds none of them, from the installed data folder,\n"
+         "  " +
+         dataFolder +
          "\n"
-         "Exit codes: 0 the game ended normally; 1 a run-time error or missing data files;\n"
-         "64 a bad command line.\n"
+         "and says so on standard error. Without qav.pal the game plays in its fixed\n"
+         "colours, and says so too.\n"
          "\n"
-         "Environment: QAV9J_NO_MESSAGE_BOX=1 reports errors on standard error only,\n"
-         "without the message box.\n"
+         "Exit codes:\n"
+         "  0     the game ended normally\n"
+         "  1     the game could not start or go on: a missing picture file (\"Program\n"
+         "        aborted: ...\" on standard output), no display, or a recording that\n"
+         "        cannot be written\n"
+         "  64    a bad command line\n"
+         "  66    the --data folder cannot be entered\n"
+         "A run-time error (\"Runtime error N: ...\" on standard error) ends the game with\n"
+         "its own number N as the exit code; 2 is a missing nqav2.ln2, 100 a data file cut\n"
+         "short:\n" +
+         runErrors +
+         "\n"
+         "Environment: without a terminal a fatal error is also shown in a message box;\n"
+         "QAV9J_NO_MESSAGE_BOX=1 turns the box off. Its line always goes to the console:\n"
+         "the abort line (\"Program aborted: ...\") to standard output, every other error\n"
+         "to standard error.\n"
          "\n"
          "Settings file: $XDG_CONFIG_HOME/qav9j/settings.ini, or\n"
          "~/.config/qav9j/settings.ini when XDG_CONFIG_HOME is not set. Lines\n"
          "\"key = value\"; \"#\" starts a comment line.\n"
          "  window_size = WxH          e.g. 1280x960, each 320 to 16384\n"
-         "  window_position = X,Y      or centered\n"
+         "  window_position = X,Y      each -16384 to 16384, or centered\n"
          "  fullscreen = yes|no        aspect = yes|no        scaling = whole|smooth\n"
          "  volume = 0..100            mute = yes|no\n"
          "  bind KEY = TARGET          KEY, pressed, acts as the keyboard key TARGET\n"

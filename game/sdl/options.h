@@ -10,6 +10,8 @@ namespace qav {
 
 // The exit code for a command line the program cannot act on (BSD's EX_USAGE).
 constexpr int kExitUsage = 64;
+// The exit code for a data folder that cannot be entered (BSD's EX_NOINPUT), as qav9j-sim's.
+constexpr int kExitNoData = 66;
 
 // How the picture is enlarged: by whole factors only (every pixel the same size, with a border
 // if need be), or smoothly to fill the window.
@@ -27,6 +29,7 @@ struct CommandLine {
   std::optional<int> volume;          // 0..100
   std::optional<bool> mute;           // true when --mute is given
   std::optional<std::string> record;  // --record=FILE, never empty
+  std::optional<std::string> data;    // --data=DIR, never empty
   std::vector<std::string> gameArgs;  // the rest, in order
 };
 
@@ -41,8 +44,9 @@ class UsageError : public std::runtime_error {
 // other word, "-1" too, is passed on to the game. Throws UsageError.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// The usage, with the data folder, exit codes, environment and the settings file.
-std::string HelpText();
+// The usage, with the data folder (`dataFolder`, where the game looks when the current folder
+// holds none of its files), exit codes, environment and the settings file.
+std::string HelpText(const std::string& dataFolder);
 
 // "QAV9J " and the version.
 std::string VersionText();

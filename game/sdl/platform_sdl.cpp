@@ -268,7 +268,36 @@ void SdlPlatform::SetTextMode() {
   CloseWindow();
 }
 
-void SdlPlatform::OpenWindow() {
+bool WindowPlaceReachable(const std::vector<SDL_Rect>& displays, WindowSize size, int x, int y) {
+  // In 64 bits: a corner and a size from a file may add up beyond an int.
+  const int64_t gripW = std::min(size.w, kGripWidth), gripH = std::min(size.h, kGripHeight);
+  const int64_t left = x, right = int64_t{x} + size.w, top = y, bottom = int64_t{y} + gripH;
+  for (const SDL_Rect& d : displays) {
+    const int64_t across =
+        std::min<int64_t>(right, int64_t{d.x} + d.w) - std::max<int64_t>(left, d.x);
+    if (gripW > 0 && gripH > 0 && across >= gripW && top >= d.y && bottom <= int64_t{d.y} + d.h)
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Where windows may go: each display's area less its panels, or all of it when SDL cannot say.
+std::vector<SDL_Rect> UsableDisplays() {
+  std::vector<SDL_Rect> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
+      displays.push_back(r);
+  }
+  return displays;
+}
+
+}  // namespace
+
+// A display to open the window on, or DisplayError saying why there is none.
+void SdlPlatform::EnsureVideo() {
   if (!videoInit_) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       throw DisplayError(
@@ -288,6 +317,10 @@ void SdlPlatform::OpenWindow() {
       throw DisplayError(NoDisplayText(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), ""));
     }
   }
+}
+
+void SdlPlatform::OpenWindow() {
+  EnsureVideo();
   // The largest whole multiple of 320x240 that leaves room on the desktop.
   int k = 2;
   SDL_DisplayMode desk;
@@ -299,8 +332,12 @@ void SdlPlatform::OpenWindow() {
     w = planSize_->w;
     h = planSize_->h;
   }
+  // A place off every display of today (one unplugged since) is centred on the first instead;
+  // the place noted at the end is then where the window really was.
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (planPosition_ && !planPosition_->centered) {
+  if (planPosition_ && !planPosition_->centered &&
+      WindowPlaceReachable(UsableDisplays(), WindowSize{w, h}, planPosition_->x,
+                           planPosition_->y)) {
     x = planPosition_->x;
     y = planPosition_->y;
   }
@@ -662,9 +699,16 @@ void SdlPlatform::ShowInTitle(const std::string& message) {
   UpdateTitle();
 }
 
+void SdlPlatform::SetHint(const std::string& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  UpdateTitle();
+}
+
 void SdlPlatform::UpdateTitle() {
   if (!window_) return;
   std::string title = Paused() ? "QAV9J (paused)" : "QAV9J";
+  if (!hint_.empty()) title += " - " + hint_;
   if (!titleMessage_.empty()) title += " - " + titleMessage_;
   if (title != SDL_GetWindowTitle(window_)) SDL_SetWindowTitle(window_, title.c_str());
 }
@@ -965,9 +1009,13 @@ void SdlPlatform::NoSound() {
 void SdlPlatform::Write(const std::string& text) { std::cout << text << std::flush; }
 
 bool SdlPlatform::ReadLine(std::string& line) {
+  // Without a display the player would press Enter for nothing: say so before the prompt.
+  EnsureVideo();
   if (enterHint_ && isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) {
     // On a terminal the start-up would otherwise look hung.
-    std::cerr << "QAV9J: press Enter to start the game (Esc ends it)." << std::endl;
+    std::cerr << "QAV9J: press Enter to start the game (Esc ends it). To take off, open the\n"
+                 "engine with Up and lift the nose for a moment with comma or Left."
+              << std::endl;
     enterHint_ = false;
   }
   // Byte by byte, with an eye on the stop signals while the player thinks.
@@ -995,7 +1043,7 @@ void SdlPlatform::FatalBox(const std::string& text) {
   if (off && *off && std::string(off) != "0") return;
   std::error_code ec;
   const std::string folder = std::filesystem::current_path(ec).string();
-  const std::string shown = text + "\n\nQAV9J reads its data files from the current folder" +
+  const std::string shown = text + "\n\nQAV9J reads its data files from the folder it plays in" +
                             (folder.empty() ? "." : ", which was:\n" + folder);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QAV9J", shown.c_str(), window_);
 }

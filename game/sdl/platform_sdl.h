@@ -68,6 +68,13 @@ void ScalePicture(const uint8_t* screen, const std::array<uint32_t, 256>& lut,
 // The PC key at the physical place of an SDL scancode (layout and NumLock change nothing).
 PcKey PcKeyFor(SDL_Scancode sc);
 
+// Whether a window of `size` with its top-left corner at (x, y) can be reached on `displays`
+// (their usable areas): one of them must hold its top kGripHeight rows, by the title bar, over
+// at least kGripWidth columns (all the rows or columns of a smaller window). A place saved under
+// another arrangement of displays may fail this.
+constexpr int kGripWidth = 64, kGripHeight = 32;
+bool WindowPlaceReachable(const std::vector<SDL_Rect>& displays, WindowSize size, int x, int y);
+
 // The error when no window can be opened: a window system named in `display` or `wayland`
 // (the environment's DISPLAY and WAYLAND_DISPLAY) that cannot be reached is named as such;
 // `why` is SDL's own reason, if any.
@@ -157,6 +164,10 @@ class SdlPlatform : public Platform {
   // window was opened.
   bool LastWindow(WindowSize& size, WindowPosition& position, bool& fullscreen) const;
 
+  // A hint for the player in the window's title, until replaced; empty for none.
+  void SetHint(const std::string& hint);
+  const std::string& Hint() const { return hint_; }
+
   // A line on standard error at the wait for Enter, when it and standard input are terminals.
   void SetEnterHint(bool on) { enterHint_ = on; }
 
@@ -179,6 +190,7 @@ class SdlPlatform : public Platform {
   // the end of the program (ProgramExit with code 0).
   void TakeStopRequest();
 
+  void EnsureVideo();
   void OpenWindow();
   void CloseWindow();
   void HandleEvent(const SDL_Event& e);
@@ -269,7 +281,8 @@ class SdlPlatform : public Platform {
   PadMapper padMapper_{DefaultPadBindings()};
   std::vector<PadKeyEvent> padKeys_;
 
-  // A message in the title for a few seconds.
+  // A hint in the title while it holds, and a message for a few seconds.
+  std::string hint_;
   std::string titleMessage_;
   Clock::time_point titleUntil_{};
 

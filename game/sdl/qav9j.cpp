@@ -1,6 +1,7 @@
 // QAV9J: the game on SDL2, with the player's settings around it.
 #define SDL_MAIN_HANDLED
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "data_folder.h"
+#include "hints.h"
 #include "main.h"
 #include "options.h"
 #include "platform_sdl.h"
@@ -136,6 +139,62 @@ class Recorder : public qav::FrameObserver {
   uint64_t digest_ = 0;
 };
 
+// Every frame: the crash hint in the title, and the recording when there is one.
+class DesktopObserver : public qav::FrameObserver {
+ public:
+  DesktopObserver(qav::SdlPlatform& platform, Recorder* recorder)
+      : platform_(platform), recorder_(recorder) {}
+  void FrameStart(qav::Game& g, uint32_t frame) override {
+    if (recorder_) recorder_->FrameStart(g, frame);
+  }
+  void FrameShown(qav::Game& g, uint32_t frame) override {
+    if (recorder_) recorder_->FrameShown(g, frame);
+    platform_.SetHint(crash_.Update(g));
+  }
+
+ private:
+  qav::SdlPlatform& platform_;
+  Recorder* recorder_;
+  qav::CrashHint crash_;
+};
+
+namespace fs = std::filesystem;
+
+bool HoldsAnyDataFile(const fs::path& folder) {
+  std::error_code ec;
+  for (const char* name : qav::kDataFiles)
+    if (fs::exists(folder / name, ec)) return true;
+  return false;
+}
+
+// The folder the game reads its files from, made the current one: --data's, else the current
+// folder, unless it holds none of the game's files and the installed data folder does. Says on
+// standard error what a player would otherwise wonder about. False when --data's folder cannot
+// be entered.
+bool EnterDataFolder(const std::optional<std::string>& asked, const fs::path& installed) {
+  std::error_code ec;
+  if (asked) {
+    fs::current_path(*asked, ec);
+    if (ec) {
+      std::cerr << "QAV9J: cannot enter the data folder " << *asked << ": " << ec.message()
+                << std::endl;
+      return false;
+    }
+  } else if (!HoldsAnyDataFile(".") && HoldsAnyDataFile(installed)) {
+    fs::current_path(installed, ec);
+    if (!ec) {
+      std::cerr << "QAV9J: this folder holds none of the game's data files; playing from "
+                << installed.string() << std::endl;
+    }
+  }
+  if (!fs::exists("qav.pal", ec)) {
+    const fs::path here = fs::current_path(ec);
+    std::cerr << "QAV9J: qav.pal was not found in " << (ec ? std::string(".") : here.string())
+              << "; the game plays in its fixed colours" << std::endl;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,8 +206,9 @@ int main(int argc, char** argv) {
     std::cerr << "QAV9J: " << e.what() << " (QAV9J --help lists the options)" << std::endl;
     return qav::kExitUsage;
   }
+  const fs::path installedData = qavlib::DataFolderFor(qavlib::ProgramFile(), QAV_DATA_DIR);
   if (cl.help) {
-    std::cout << qav::HelpText();
+    std::cout << qav::HelpText(installedData.string());
     return 0;
   }
   if (cl.version) {
@@ -175,13 +235,16 @@ int main(int argc, char** argv) {
   game->daylight = cl.day;
   std::unique_ptr<Recorder> recorder;
   if (cl.record) {
+    // Opened before the data folder is entered: its name is the player's, from here.
     recorder = std::make_unique<Recorder>(*cl.record, cl.gameArgs, cl.day, platform);
     if (!recorder->Opened()) {
       std::cerr << "QAV9J: cannot write the recording " << *cl.record << std::endl;
       return 1;
     }
-    game->observer = recorder.get();
   }
+  if (!EnterDataFolder(cl.data, installedData)) return qav::kExitNoData;
+  DesktopObserver observer(platform, recorder.get());
+  game->observer = &observer;
   int code = 0;
   try {
     code = qav::RunGame(*game);

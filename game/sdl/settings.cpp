@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <system_error>
 
 namespace qav {
@@ -173,6 +172,9 @@ std::string YesNoText(bool b) { return b ? "yes" : "no"; }
 
 constexpr int kMinWindowSide = 320;
 constexpr int kMaxWindowSide = 16384;
+// No arrangement of displays puts a window's corner further out; X11 keeps the place in 16 bits,
+// so a larger number would be cut to some other place, not refused.
+constexpr int kMaxWindowPlace = 16384;
 
 // A key of one value: its name, what the value must be, and how it is read and written.
 struct ValueKey {
@@ -200,7 +202,7 @@ const ValueKey kValueKeys[] = {
      [](const Settings& s) {
        return std::to_string(s.windowSize->w) + "x" + std::to_string(s.windowSize->h);
      }},
-    {"window_position", "X,Y or centered",
+    {"window_position", "X,Y, each from -16384 to 16384, or centered",
      [](const std::string& v, Settings& s) {
        if (Lower(v) == "centered") {
          s.windowPosition = WindowPosition{true, 0, 0};
@@ -208,10 +210,8 @@ const ValueKey kValueKeys[] = {
        }
        const std::size_t comma = v.find(',');
        if (comma == std::string::npos) return false;
-       constexpr int kMin = std::numeric_limits<int>::min();
-       constexpr int kMax = std::numeric_limits<int>::max();
-       const auto x = Integer(Trim(v.substr(0, comma)), kMin, kMax);
-       const auto y = Integer(Trim(v.substr(comma + 1)), kMin, kMax);
+       const auto x = Integer(Trim(v.substr(0, comma)), -kMaxWindowPlace, kMaxWindowPlace);
+       const auto y = Integer(Trim(v.substr(comma + 1)), -kMaxWindowPlace, kMaxWindowPlace);
        if (!x || !y) return false;
        s.windowPosition = WindowPosition{false, *x, *y};
        return true;

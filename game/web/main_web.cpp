@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hints.h"
 #include "main.h"
 #include "platform_web.h"
 #include "sim_runner.h"
@@ -46,12 +47,20 @@ EM_JS(void, qav_web_watch, (uint32_t frame, const char* line), {
 });
 // clang-format on
 
-class WatchObserver : public qav::FrameObserver {
+// Every frame: the crash hint beside the canvas, and with ?watch the frame's trace line.
+class PageObserver : public qav::FrameObserver {
  public:
+  PageObserver(qav::WebPlatform& platform, bool watched) : platform_(platform), watched_(watched) {}
   void FrameStart(qav::Game&, uint32_t) override {}
   void FrameShown(qav::Game& g, uint32_t frame) override {
-    qav_web_watch(frame, qav::sim::TraceLine(g, frame).c_str());
+    platform_.SetHint(crash_.Update(g));
+    if (watched_) qav_web_watch(frame, qav::sim::TraceLine(g, frame).c_str());
   }
+
+ private:
+  qav::WebPlatform& platform_;
+  bool watched_;
+  qav::CrashHint crash_;
 };
 
 // Runs the headless runner with `args` and publishes the file named by its --trace.
@@ -85,12 +94,12 @@ int main(int argc, char** argv) {
     (args[0] == "--watch" ? watched : day) = true;
     args.erase(args.begin());
   }
-  WatchObserver watch;
   // Asyncify keeps this frame, and so these objects, alive while the game sleeps in its waits.
   qav::WebPlatform platform;
+  PageObserver observer(platform, watched);
   platform.SetArgs(args);
   auto game = std::make_unique<qav::Game>(platform);
-  if (watched) game->observer = &watch;
+  game->observer = &observer;
   game->daylight = day;  // the desktop's --day: the world's day look under a day sky
   const int code = qav::RunGame(*game);
   const std::string end = code == 0 ? "The game has ended. Reload the page to play again."

@@ -11,7 +11,8 @@ namespace qav {
 
 // ---------------------------------------------------------------- the page's side
 // The page (index.html) holds a <pre id="console">, a <p id="prompt"> (its own <p id="status">
-// belongs to the loader) and a 320x200 <canvas id="screen"> scaled by CSS; these reach them.
+// belongs to the loader), a <p id="hint"> beside the canvas and a 320x200 <canvas id="screen">
+// scaled by CSS; these reach them.
 
 // clang-format off
 EM_JS(void, qav_web_text, (const char* text, int error), {
@@ -27,6 +28,13 @@ EM_JS(void, qav_web_text, (const char* text, int error), {
 EM_JS(void, qav_web_prompt, (const char* text), {
   const p = document.getElementById('prompt');
   if (p) p.textContent = UTF8ToString(text);
+});
+
+EM_JS(void, qav_web_hint, (const char* text), {
+  const p = document.getElementById('hint');
+  if (!p) return;
+  p.textContent = UTF8ToString(text);
+  p.hidden = !p.textContent;
 });
 
 EM_JS(void, qav_web_start_button, (int shown), {
@@ -280,6 +288,12 @@ void WebPlatform::WriteError(const std::string& text) { qav_web_text(text.c_str(
 void WebPlatform::FatalBox(const std::string& text) { Prompt(text); }
 
 void WebPlatform::Prompt(const std::string& text) { qav_web_prompt(text.c_str()); }
+
+void WebPlatform::SetHint(const std::string& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  qav_web_hint(hint_.c_str());
+}
 
 bool WebPlatform::ReadLine(std::string& line) {
   line.clear();

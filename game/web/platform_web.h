@@ -43,6 +43,8 @@ class WebPlatform : public Platform {
 
   // A line above the canvas, beside the console (the start-up's prompt, the game's end).
   void Prompt(const std::string& text);
+  // A hint for the player in a line beside the canvas, until replaced; empty hides it.
+  void SetHint(const std::string& hint);
 
   // A key event of the page, by its KeyboardEvent.code. Returns true when the game takes the key
   // (the page then keeps it from scrolling or the like). Pause pauses and goes on.
@@ -53,6 +55,7 @@ class WebPlatform : public Platform {
   void ReleaseHeldKeys();
 
  private:
+  std::string hint_;
   void Deliver();
   // Browsers let a page sound only after the player has pressed a key or clicked.
   void UnlockAudio();

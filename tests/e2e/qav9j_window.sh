@@ -35,12 +35,13 @@ expect_clean_end() {
 }
 
 # --- run 0: no window system: one clear line, naming the one that was asked for and cannot be
-# reached, and a failing exit code after Enter
+# reached, and a failing exit code, at the Enter prompt: the player never presses Enter for it
+# (standard input stays open and silent).
 no_display() {  # EXPECTED-TEXT, then the environment's changes
   local want="$1" rc=0
   shift
-  (cd "$work/data" && echo | env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" \
-    timeout 20 "$QAV9J" >"$work/out" 2>"$work/err") || rc=$?
+  (cd "$work/data" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" \
+    timeout 20 "$QAV9J" < <(sleep 30) >"$work/out" 2>"$work/err") || rc=$?
   [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] || fail "exit code $rc without a display ($*)"
   grep -Fq "QAV9J: cannot open the display: $want" "$work/err" || fail "no clear error line ($*)"
   [ "$(wc -l <"$work/out")" -eq 5 ] || fail "start-up lines missing without a display ($*)"

@@ -2,23 +2,66 @@
 # `cmake --install` of the build (already built: installing builds nothing) into a fresh prefix
 # gives a desktop program: the programs, the data, the desktop entries, the icons of every size,
 # the metainfo and the manual pages where a desktop looks for them. Then the installed programs
-# run from there alone: the game as its desktop entry starts it, the runner on the installed
-# data, and the converter, which makes the installed landscape file again byte for byte.
+# run from there alone, with that prefix's bin/ off the PATH: the game as its desktop entry
+# starts it, the runner on the installed data, and the converter, which makes the installed
+# landscape file again byte for byte. The entries and the pages name the folders of the prefix
+# given when installing, not the one the build was configured for, also in a prefix whose name
+# a shell or a desktop must quote, and staged under DESTDIR.
 #
 # Environment: CMAKE, BUILD_DIR (the build), DATA_DIR (its data folder), GAME_ID, CONVERTER_ID,
-# ICON_SIZES (blank-separated).
+# ICON_SIZES (blank-separated), CONFIGURED_DATA (the data folder of the configured prefix).
 set -euo pipefail
 : "${CMAKE:?}" "${BUILD_DIR:?}" "${DATA_DIR:?}" "${GAME_ID:?}" "${CONVERTER_ID:?}" "${ICON_SIZES:?}"
+: "${CONFIGURED_DATA:?}"
 
 # The work folder, fail and wait_for of the end-to-end tests; app_pid is the game while it runs.
 source "$(dirname "$0")/../e2e/xlib.sh"
 fail_logs="install.log out err"
+names="$(dirname "$0")/installed_names.py"
+
+# Installs the build into the prefix $1, staged under the folder $2 (DESTDIR) when given.
+install_into() {
+  DESTDIR="${2:-}" "$CMAKE" --install "$BUILD_DIR" --prefix "$1" >"$work/install.log" 2>&1 ||
+    fail "cmake --install --prefix $1 failed"
+}
+
+# The entries and the pages installed under $1 (DESTDIR and the prefix) name the prefix $2: an
+# absolute program that is there and runs, the data folder; each is valid and in the manifest.
+check_names() {
+  local root="$1" prefix="$2" id program entry out args page
+  case ":$PATH:" in *":$prefix/bin:"*) fail "$prefix/bin is on the PATH" ;; esac
+  for pair in "$GAME_ID:QAV9J" "$CONVERTER_ID:dromland2"; do
+    id="${pair%%:*}" program="${pair#*:}"
+    entry="$root/share/applications/$id.desktop"
+    out="$(desktop-file-validate "$entry" 2>&1)" && [ -z "$out" ] ||
+      fail "the entry $entry does not validate: $out"
+    out="$(python3 "$names" exec "$entry")" || fail "cannot read Exec= of $entry"
+    mapfile -t args <<<"$out"
+    [ "${#args[@]}" -eq 1 ] && [ "${args[0]}" = "$prefix/bin/$program" ] ||
+      fail "$id.desktop starts \"${args[*]}\", not $prefix/bin/$program"
+    [ -f "${root%"$prefix"}${args[0]}" ] && [ -x "${root%"$prefix"}${args[0]}" ] ||
+      fail "$id.desktop starts ${args[0]}, which is not an installed program"
+    out="$(python3 "$names" value "$entry" TryExec)" || fail "cannot read TryExec= of $entry"
+    [ "$out" = "${args[0]}" ] || fail "$id.desktop tries $out, not ${args[0]}"
+    grep -Fxq "$entry" "$BUILD_DIR/install_manifest.txt" || fail "$entry is not in the manifest"
+  done
+  out="$(python3 "$names" value "$root/share/applications/$GAME_ID.desktop" Path)" ||
+    fail "cannot read Path= of $GAME_ID.desktop"
+  [ "$out" = "$prefix/share/qav9j" ] || fail "$GAME_ID.desktop has Path=$out"
+  for page in man6/QAV9J.6 man6/qav9j-sim.6 man1/dromland2.1; do
+    page="$root/share/man/$page"
+    python3 "$names" man "$page" "$prefix/share/qav9j" 2>"$work/err" || fail "$(cat "$work/err")"
+    grep -Fq "$CONFIGURED_DATA" "$page" && fail "$page names the configured $CONFIGURED_DATA"
+    grep -Fxq "$page" "$BUILD_DIR/install_manifest.txt" || fail "$page is not in the manifest"
+  done
+  return 0
+}
 
 prefix="$work/prefix"
-"$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >"$work/install.log" 2>&1 ||
-  fail "cmake --install failed"
+install_into "$prefix"
 share="$prefix/share"
 data="$share/qav9j"
+check_names "$prefix" "$prefix"
 
 # --- the layout
 for program in QAV9J qav9j-sim dromland2; do
@@ -75,58 +118,76 @@ done
 
 # --- the game, started as its desktop entry starts it: Exec= in the folder Path=, no terminal
 entry="$share/applications/$GAME_ID.desktop"
-exec_line="$(sed -n 's/^Exec=//p' "$entry")"
-path="$(sed -n 's/^Path=//p' "$entry")"
-[ "$path" = "$data" ] || fail "$GAME_ID.desktop has Path=$path, not the installed data $data"
-export PATH="$prefix/bin:$PATH"
-[ "$(command -v "$exec_line")" = "$prefix/bin/QAV9J" ] ||
-  fail "Exec=$exec_line does not start the installed game"
+mapfile -t exec_args < <(python3 "$names" exec "$entry")
+path="$(python3 "$names" value "$entry" Path)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QAV9J_NO_MESSAGE_BOX=1
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME"
-before="$(ls -l "$data")"
-(cd "$path" && exec $exec_line </dev/null >"$work/out" 2>"$work/err") &
-app_pid=$!
 game_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-# It loads everything, then plays on, waiting for keys that never come.
-sleep 3
-game_ended && fail "the game ended by itself in its data folder"
-kill -TERM "$app_pid"
-wait_for 10 game_ended || fail "the game did not end on SIGTERM"
-rc=0
-wait "$app_pid" || rc=$?
-app_pid=""
-[ "$rc" -eq 0 ] || fail "the game ended with exit code $rc on SIGTERM"
+# Starts the game as the entry does in folder $1; it loads everything, then plays on, waiting
+# for keys that never come, until SIGTERM ends it with exit code 0 ($2 names the case).
+plays_until_sigterm() {
+  (cd "$1" && exec "${exec_args[@]}" </dev/null >"$work/out" 2>"$work/err") &
+  app_pid=$!
+  sleep 3
+  game_ended && fail "the game ended by itself $2: $(cat "$work/err")"
+  kill -TERM "$app_pid"
+  wait_for 10 game_ended || fail "the game $2 did not end on SIGTERM"
+  rc=0
+  wait "$app_pid" || rc=$?
+  app_pid=""
+  [ "$rc" -eq 0 ] || fail "the game $2 ended with exit code $rc on SIGTERM"
+}
+before="$(ls -l "$data")"
+plays_until_sigterm "$path" "in its data folder"
 [ ! -s "$work/err" ] || fail "the game wrote on standard error"
 grep -q "buildings initialised" "$work/out" || fail "the game did not print its start-up lines"
 [ "$(ls -l "$data")" = "$before" ] || fail "the game changed its data folder"
 
-# From an empty folder it ends at once, naming the data file it misses.
+# From a folder with none of the data files it plays from the installed data, and says so.
 mkdir "$work/empty"
-(cd "$work/empty" && exec $exec_line </dev/null >"$work/out" 2>"$work/err") &
+plays_until_sigterm "$work/empty" "from an empty folder"
+grep -qF "playing from $data" "$work/err" ||
+  fail "the game from an empty folder did not say it plays from $data: $(cat "$work/err")"
+
+# A folder with some of the files but not all still stops at the first one missing, naming it.
+mkdir "$work/some"
+cp "$data/qav.pal" "$data/nqav2.ln2" "$work/some/"
+(cd "$work/some" && exec "${exec_args[@]}" </dev/null >"$work/out" 2>"$work/err") &
 app_pid=$!
-wait_for 10 game_ended || fail "the game started in an empty folder did not end"
+wait_for 10 game_ended || fail "the game started in a folder without pictures did not end"
 rc=0
 wait "$app_pid" || rc=$?
 app_pid=""
-[ "$rc" -eq 1 ] || fail "the game in an empty folder ended with exit code $rc, not 1"
-cat "$work/out" "$work/err" | grep -Eq "(qav\.pal|[A-Za-z0-9]+\.pic|nqav2\.ln2)" ||
-  fail "the game in an empty folder did not name the missing file"
-echo "ok   the game from its desktop entry, and from an empty folder"
+[ "$rc" -eq 1 ] || fail "the game in a folder without pictures ended with exit code $rc, not 1"
+grep -q "Program aborted: Can't find picture file: dead1.pic" "$work/out" ||
+  fail "the game in a folder without pictures did not name dead1.pic"
+echo "ok   the game from its desktop entry, from an empty folder and from one without pictures"
 
 # --- the runner on the installed data, from elsewhere
 cd "$work"
-qav9j-sim --data "$data" --seed -1 --frames 30 --trace "$work/trace" \
+"$prefix/bin/qav9j-sim" --data "$data" --seed -1 --frames 30 --trace "$work/trace" \
   --screenshot "$work/shot.png" >"$work/out" 2>"$work/err" || fail "qav9j-sim failed"
 [ "$(wc -l <"$work/trace")" -eq 30 ] || fail "qav9j-sim traced $(wc -l <"$work/trace") frames"
 [ "$(png_header "$work/shot.png")" = "320 200 2" ] || fail "qav9j-sim's screenshot is not 320x200"
 echo "ok   qav9j-sim on the installed data"
 
 # --- the converter makes the installed landscape file again
-dromland2 "$data/nland2.bmp" "$work/nqav2.ln2" >"$work/out" 2>"$work/err" ||
+"$prefix/bin/dromland2" "$data/nland2.bmp" "$work/nqav2.ln2" >"$work/out" 2>"$work/err" ||
   fail "dromland2 could not convert the installed nland2.bmp"
 cmp "$work/nqav2.ln2" "$data/nqav2.ln2" >"$work/out" 2>&1 ||
   fail "dromland2 made another nqav2.ln2 than the installed one"
 echo "ok   dromland2 on the installed picture"
+
+# --- a prefix that a shell and a desktop must quote, and one staged under DESTDIR
+odd="$work/my \"games\" & more, für's \$HOME"
+install_into "$odd"
+check_names "$odd" "$odd"
+"$odd/bin/QAV9J" --version >"$work/out" 2>"$work/err" || fail "the game does not run from $odd"
+staged="/opt/qav9j test"
+install_into "$staged" "$work/stage"
+[ ! -e "$staged" ] || fail "installing under DESTDIR wrote into $staged"
+check_names "$work/stage$staged" "$staged"
+echo "ok   the entries and pages name the prefix of the installation, quoted, staged"
 
 echo "install layout: passed"

@@ -39,6 +39,7 @@ std::string Describe(const CommandLine& c) {
   opt("volume", c.volume);
   opt("mute", c.mute);
   opt("record", c.record);
+  opt("data", c.data);
   os << "args=[";
   for (const std::string& a : c.gameArgs) os << "\"" << a << "\"";
   os << "]";
@@ -184,6 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                    c.mute = true;
                    return c;
                  }},
+        GoodCase{{"--data", "/opt/qav", "-1"},
+                 [] {
+                   CommandLine c = Args({"-1"});
+                   c.data = "/opt/qav";
+                   return c;
+                 }},
         GoodCase{{"--record=run.keys", "-1"},
                  [] {
                    CommandLine c = Args({"-1"});
@@ -247,6 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--scaling"}, "--scaling needs whole or smooth"},
         BadCase{{"--record="}, "--record needs a file name, not \"\""},
         BadCase{{"--record"}, "--record needs a file name"},
+        BadCase{{"--data="}, "--data needs a folder, not \"\""},
+        BadCase{{"--data"}, "--data needs a folder"},
         BadCase{{"--day=yes"}, "--day takes no value, not \"yes\""},
         BadCase{{"--help="}, "--help takes no value, not \"\""},
         BadCase{{"--mute=0"}, "--mute takes no value, not \"0\""}));
@@ -261,13 +270,13 @@ std::vector<std::string> Lines(const std::string& text) {
 // Each option the help lists is one the parser knows, and each one it knows is listed.
 TEST(OptionsHelp, ListsExactlyTheOptionsTheParserTakes) {
   std::vector<std::string> listed;
-  for (const std::string& line : Lines(HelpText())) {
+  for (const std::string& line : Lines(HelpText("/usr/share/qav9j"))) {
     if (line.compare(0, 4, "  --") != 0 || line.size() < 5 || line[4] == ' ') continue;
     listed.push_back(line.substr(2, line.find_first_of(" =", 2) - 2));
   }
-  const std::vector<std::string> all = {"--help",   "--version", "--window",    "--fullscreen",
-                                        "--scale",  "--aspect",  "--no-aspect", "--scaling",
-                                        "--volume", "--mute",    "--day",       "--record"};
+  const std::vector<std::string> all = {
+      "--help",      "--version", "--data",   "--window", "--fullscreen", "--scale", "--aspect",
+      "--no-aspect", "--scaling", "--volume", "--mute",   "--day",        "--record"};
   for (const std::string& name : all)
     EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
   for (const std::string& name : listed) {
@@ -280,11 +289,14 @@ TEST(OptionsHelp, ListsExactlyTheOptionsTheParserTakes) {
 }
 
 TEST(OptionsHelp, TellsDataFolderExitCodesEnvironmentAndSettings) {
-  const std::string help = HelpText();
-  for (const char* needed : {"Usage: QAV9J [OPTIONS] [ARGUMENTS]", "current folder",
-                             "Exit codes: 0", "1 a run-time error", "64 a bad command line",
-                             "QAV9J_NO_MESSAGE_BOX=1", "$XDG_CONFIG_HOME/qav9j/settings.ini",
-                             "~/.config/qav9j/settings.ini", "bind KEY = TARGET", "pad:"}) {
+  const std::string help = HelpText("/opt/games/share/qav9j");
+  for (const char* needed :
+       {"Usage: QAV9J [OPTIONS] [ARGUMENTS]", "current folder", "\n  /opt/games/share/qav9j\n",
+        "To take off, open the engine with Up and lift the nose", "Exit codes:\n  0 ",
+        "\n  1     the game could not start", "\n  64    a bad command line",
+        "\n  66    the --data folder", "QAV9J_NO_MESSAGE_BOX=1",
+        "$XDG_CONFIG_HOME/qav9j/settings.ini", "~/.config/qav9j/settings.ini", "bind KEY = TARGET",
+        "pad:"}) {
     EXPECT_NE(help.find(needed), std::string::npos) << needed;
   }
   for (const std::string& line : Lines(help)) EXPECT_LE(line.size(), 80u) << line;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -769,6 +770,61 @@ TEST_F(SdlPlatformTest, WholeScalingCopiesPixelsWithoutBlending) {
     }
   }
 }
+
+// The window opens at its saved place when that is on a display (offscreen: one of 1024x768),
+// in the middle of the first display when it is off every one; the place noted when it closes,
+// which the game saves, is where it really was.
+struct PlanCase {
+  const char* name;
+  std::optional<WindowPosition> position;
+  bool fullscreen;
+  int x, y;  // where the window opens, when not full screen
+};
+
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
+
+class SdlWindowPlan : public SdlPlatformTest, public ::testing::WithParamInterface<PlanCase> {};
+
+TEST_P(SdlWindowPlan, OpensOnADisplayAndNotesWhereItWas) {
+  const PlanCase& c = GetParam();
+  plat.SetWindowPlan(WindowSize{640, 480}, c.position, c.fullscreen);
+  plat.SetGraphicsMode();
+  ASSERT_NE(plat.Window(), nullptr);
+  EXPECT_EQ(SDL_GetWindowDisplayIndex(plat.Window()), 0);
+  const bool full = (SDL_GetWindowFlags(plat.Window()) & SDL_WINDOW_FULLSCREEN) != 0;
+  EXPECT_EQ(full, c.fullscreen);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(plat.Window(), &x, &y);
+  if (!c.fullscreen) {
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+  }
+  plat.SetTextMode();
+  WindowSize size;
+  WindowPosition place;
+  bool wasFull = false;
+  ASSERT_TRUE(plat.LastWindow(size, place, wasFull));
+  EXPECT_EQ(wasFull, c.fullscreen);
+  if (!c.fullscreen) {
+    EXPECT_EQ(place, (WindowPosition{false, c.x, c.y}));
+    EXPECT_EQ(size, (WindowSize{640, 480}));
+  }
+}
+
+constexpr int kMidX = (1024 - 640) / 2, kMidY = (768 - 480) / 2;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SdlWindowPlan,
+    ::testing::Values(
+        PlanCase{"OnTheDisplay", WindowPosition{false, 10, 20}, false, 10, 20},
+        PlanCase{"PartlyOff", WindowPosition{false, 1024 - 64, 768 - 32}, false, 1024 - 64,
+                 768 - 32},
+        PlanCase{"OffToTheRight", WindowPosition{false, 3000, 100}, false, kMidX, kMidY},
+        PlanCase{"OffAbove", WindowPosition{false, 100, -500}, false, kMidX, kMidY},
+        PlanCase{"Centered", WindowPosition{true, 0, 0}, false, kMidX, kMidY},
+        PlanCase{"NoPlace", std::nullopt, false, kMidX, kMidY},
+        PlanCase{"FullScreenFromAPlaceOff", WindowPosition{false, 3000, 100}, true, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SdlPlatformTest, NoPauseBeforePlay) {
   OpenAt(640, 480);

@@ -1,11 +1,12 @@
-// The backend's pure parts: the key table, the palette's colours, the letterbox, the scaling
-// and the tone.
+// The backend's pure parts: the key table, the palette's colours, the letterbox, the scaling,
+// where a saved window place may open the window, and the tone.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,68 @@ INSTANTIATE_TEST_SUITE_P(
         ViewCase{639, 479, true, Scaling::kWhole, {159, 119, 320, 240}},  // rounded down
         ViewCase{300, 300, true, Scaling::kWhole, {0, 37, 300, 225}},     // too small: smooth
         ViewCase{0, 0, true, Scaling::kWhole, {0, 0, 0, 0}}));
+
+// Where a saved place may open the window: the displays' usable areas, and the window.
+struct PlaceCase {
+  const char* name;
+  std::vector<SDL_Rect> displays;
+  WindowSize size;
+  int x, y;
+  bool reachable;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(WindowPlace, ReachableOnlyWithItsTopStripOnADisplay) {
+  const PlaceCase& c = GetParam();
+  EXPECT_EQ(WindowPlaceReachable(c.displays, c.size, c.x, c.y), c.reachable);
+}
+
+const std::vector<SDL_Rect> kOne = {{0, 0, 1280, 1024}};
+// A wide display and a lower one to its right.
+const std::vector<SDL_Rect> kSideBySide = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+// A display left of the first one, in negative coordinates.
+const std::vector<SDL_Rect> kOneToTheLeft = {{-1280, 0, 1280, 1024}, {0, 0, 1920, 1080}};
+// Panels take the top 32 rows and the left 64 columns.
+const std::vector<SDL_Rect> kWithPanels = {{64, 32, 1216, 992}};
+constexpr WindowSize kWin{960, 720};
+constexpr int kMaxInt = std::numeric_limits<int>::max();
+constexpr int kMinInt = std::numeric_limits<int>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowPlace,
+    ::testing::Values(PlaceCase{"Inside", kOne, kWin, 100, 100, true},
+                      PlaceCase{"TopLeftCorner", kOne, kWin, 0, 0, true},
+                      PlaceCase{"PartlyOffRightGripLeft", kOne, kWin, 1280 - 64, 100, true},
+                      PlaceCase{"PartlyOffRightTooLittle", kOne, kWin, 1280 - 63, 100, false},
+                      PlaceCase{"PartlyOffLeftGripLeft", kOne, kWin, 64 - 960, 100, true},
+                      PlaceCase{"PartlyOffLeftTooLittle", kOne, kWin, 63 - 960, 100, false},
+                      PlaceCase{"PartlyBelowStripOn", kOne, kWin, 100, 1024 - 32, true},
+                      PlaceCase{"PartlyBelowStripCut", kOne, kWin, 100, 1024 - 31, false},
+                      PlaceCase{"TopAboveTheDisplay", kOne, kWin, 100, -1, false},
+                      PlaceCase{"WhollyRight", kOne, kWin, 3000, 100, false},
+                      PlaceCase{"WhollyLeft", kOne, kWin, -2000, 100, false},
+                      PlaceCase{"WhollyAbove", kOne, kWin, 100, -800, false},
+                      PlaceCase{"WhollyBelow", kOne, kWin, 100, 2000, false},
+                      PlaceCase{"OnTheSecondDisplay", kSideBySide, kWin, 2000, 100, true},
+                      PlaceCase{"AcrossBothDisplays", kSideBySide, kWin, 1900, 100, true},
+                      PlaceCase{"PastTheSecondDisplay", kSideBySide, kWin, 3200 - 63, 100, false},
+                      PlaceCase{"LowOnTheTallerFirst", kSideBySide, kWin, 100, 1040, true},
+                      PlaceCase{"AsLowBelowTheSecond", kSideBySide, kWin, 2000, 1040, false},
+                      PlaceCase{"OnTheDisplayToTheLeft", kOneToTheLeft, kWin, -1200, 100, true},
+                      PlaceCase{"LeftOfTheLeftDisplay", kOneToTheLeft, kWin, -2300, 100, false},
+                      PlaceCase{"UnderTheTopPanel", kWithPanels, kWin, 100, 10, false},
+                      PlaceCase{"BelowTheTopPanel", kWithPanels, kWin, 100, 32, true},
+                      PlaceCase{"NarrowWindowWhollyOn", kOne, WindowSize{40, 20}, 1240, 1004, true},
+                      PlaceCase{"NarrowWindowOneColumnOff", kOne, WindowSize{40, 20}, 1241, 1004,
+                                false},
+                      PlaceCase{"NoDisplay", {}, kWin, 100, 100, false},
+                      PlaceCase{"NoWindow", kOne, WindowSize{0, 0}, 100, 100, false},
+                      PlaceCase{"FarPastTheEndOfInt", kOne, kWin, kMaxInt, kMaxInt, false},
+                      PlaceCase{"FarBeforeTheStartOfInt", kOne, kWin, kMinInt, kMinInt, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NearestAxis, EachSourcePixelWholeAndInOrder) {
   for (const auto& [src, out] : {std::pair{320, 960}, std::pair{200, 720}, std::pair{200, 600}}) {

@@ -200,10 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
               s.windowSize = WindowSize{320, 16384};
               return s;
             }},
-        GoodText{"PositionExtremesAndCentered", "window_position = 2147483647, -2147483648\n",
+        GoodText{"PositionExtremes", "window_position = 16384, -16384\n",
                  [] {
                    Settings s;
-                   s.windowPosition = WindowPosition{false, 2147483647, -2147483647 - 1};
+                   s.windowPosition = WindowPosition{false, 16384, -16384};
                    return s;
                  }},
         GoodText{"Centered", "window_position = centered\n",
@@ -264,6 +264,9 @@ void PrintTo(const BadLine& c, std::ostream* os) { *os << c.line; }
 
 class SettingsParseBad : public ::testing::TestWithParam<BadLine> {};
 
+const std::string kPositionNeeds =
+    "window_position needs X,Y, each from -16384 to 16384, or centered, not ";
+
 // The bad line is the third; the lines around it still count, and nothing of it does.
 TEST_P(SettingsParseBad, WarnsWithTheLineAndIgnoresIt) {
   const BadLine& c = GetParam();
@@ -293,10 +296,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "window_size needs WIDTHxHEIGHT, each from 320 to 16384, not \"640x16385\""},
         BadLine{"window_size = 640",
                 "window_size needs WIDTHxHEIGHT, each from 320 to 16384, not \"640\""},
-        BadLine{"window_position = 1;2", "window_position needs X,Y or centered, not \"1;2\""},
-        BadLine{"window_position = 1,2,3", "window_position needs X,Y or centered, not \"1,2,3\""},
-        BadLine{"window_position = 2147483648,0",
-                "window_position needs X,Y or centered, not \"2147483648,0\""},
+        BadLine{"window_position = 1;2", kPositionNeeds + "\"1;2\""},
+        BadLine{"window_position = 1,2,3", kPositionNeeds + "\"1,2,3\""},
+        BadLine{"window_position = 2147483648,0", kPositionNeeds + "\"2147483648,0\""},
+        // Beyond every display, never cut to 16 bits (-50000 would come back as 15536).
+        BadLine{"window_position = -50000,100", kPositionNeeds + "\"-50000,100\""},
+        BadLine{"window_position = 16385,0", kPositionNeeds + "\"16385,0\""},
+        BadLine{"window_position = 0,-16385", kPositionNeeds + "\"0,-16385\""},
+        BadLine{"window_position = 2147483647,0", kPositionNeeds + "\"2147483647,0\""},
+        BadLine{"window_position = 10,99999999999", kPositionNeeds + "\"10,99999999999\""},
         BadLine{"fullscreen = maybe", "fullscreen needs yes or no, not \"maybe\""},
         BadLine{"aspect = 1", "aspect needs yes or no, not \"1\""},
         BadLine{"mute = on", "mute needs yes or no, not \"on\""},

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -357,6 +358,23 @@ TEST_F(Program, RunTimeErrorSkipsTheShutDown) {
   EXPECT_EQ(p.ErrorOutput().rfind("Runtime error 100: read past the end of the file", 0), 0u)
       << p.ErrorOutput();
   EXPECT_EQ(p.TextModeSets(), 0);  // no clean-up: the graphics mode stays
+  EXPECT_EQ(p.Output().find("Program aborted"), std::string::npos);
+}
+
+// Memory refused by the machine, wherever it happens (here as the graphics mode is set), is the
+// heap's own error: number 203, as when the heap's limit is reached.
+class NoMemoryPlatform : public HeadlessPlatform {
+ public:
+  void SetGraphicsMode() override { throw std::bad_alloc(); }
+};
+
+TEST_F(Program, MemoryRefusedIsRunTimeError203) {
+  NoMemoryPlatform p;
+  Game g(p);
+  EXPECT_EQ(RunGame(g), kHeapOverflow);
+  EXPECT_EQ(p.ErrorOutput(), "Runtime error 203: out of memory (heap overflow): no memory\n");
+  ASSERT_EQ(p.FatalBoxes().size(), 1u);
+  EXPECT_EQ(p.FatalBoxes()[0], "Runtime error 203: out of memory (heap overflow): no memory");
   EXPECT_EQ(p.Output().find("Program aborted"), std::string::npos);
 }
 

@@ -2,7 +2,8 @@
 // game's own trace line (index.html?watch keeps it in Module.qavWatch): the start-up lines, Enter
 // starts, keys are let go when the page loses the focus, the engine and the nose take off, the
 // canvas shows the aircraft where the trace puts it, Space fires, the game stands still while the
-// page is hidden, the Sound box and Pause, Esc ends and the page says so; then the Start button
+// page is hidden, the Sound box and Pause, a crash brings a hint beside the canvas until D, Esc
+// ends and the page says so; then the Start button
 // starts a game too, by day (?day), with the sound as it was left.
 // node page_play.js WEB_DIR CANVAS.png [PAGE.png]   (PAGE.png: the whole page, as a player sees it)
 const { serve, pageFiles, launch } = require('./server');
@@ -167,6 +168,37 @@ function check(ok, what) {
     step(`hidden 1.5 s: no frame; back ${seconds.toFixed(2)} s: ${again.frames - still.frames} frames, ${ticks} ticks`);
     check(again.frames > still.frames, 'the game did not go on when the page was shown again');
     check(ticks <= Math.ceil(seconds * TICK_HZ) + 2, 'the ticks of the time away came in a burst');
+
+    // Nose down into the ground: a crashed aircraft stands still, and after a second of it a line
+    // beside the canvas says that D puts it back; D takes the line away.
+    const hint = () => page.evaluate(() => {
+      const h = document.getElementById('hint');
+      return h.hidden ? '' : h.textContent;
+    });
+    check((await hint()) === '', 'a hint is shown in flight');
+    await page.keyboard.down('ArrowRight');
+    await untilFrame(() => JSON.parse(Module.qavWatch.line).Drom.ControlState === 4, null,
+                     'the aircraft has crashed');
+    await page.keyboard.up('ArrowRight');
+    const crashedAt = Date.now();
+    const crash = await watch();
+    check((await hint()) === '', 'the hint showed at once');
+    await untilFrame(() => !document.getElementById('hint').hidden, null, 'the crash hint shows', 5000);
+    const hinted = await watch();
+    const after = Date.now() - crashedAt;
+    const line = await hint();
+    step(`crashed at frame ${crash.frame}; after ${after} ms and ` +
+         `${hinted.state.Counter - crash.state.Counter} ticks: ${JSON.stringify(line)}`);
+    check(line.includes('D') && line.includes('runway'), 'the hint does not say that D puts it back');
+    check(hinted.state.Drom.ControlState === 4, 'the hint shows while not crashed');
+    check(hinted.state.Counter - crash.state.Counter >= 18, 'the hint showed before a second');
+    check(after <= 2000, `the hint came ${after} ms after the crash`);
+    await page.keyboard.down('KeyD');
+    await untilFrame(() => JSON.parse(Module.qavWatch.line).Drom.ControlState === 3, null,
+                     'D puts the aircraft back on the runway');
+    await page.keyboard.up('KeyD');
+    check((await hint()) === '', 'the hint stayed after D');
+    step('D put it back on the runway and took the hint away');
 
     await page.keyboard.press('Escape');
     await untilFrame(() => document.getElementById('prompt').textContent.includes('The game has ended'),
