@@ -1,5 +1,4 @@
-// Windows bitmap files as pictures for the conversion, decoded here, and the choice between a
-// bitmap and a PNG.
+// Windows bitmap files as pictures for the conversion, decoded here.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +21,5 @@ namespace dromland2 {
 // picture is allocated before its size is known to be within those limits. Run-length codes
 // that run past a row's end are cut there, with a warning on the picture.
 std::unique_ptr<Picture> LoadBitmap(const std::string& path);
-
-// Loads a picture file, a Windows bitmap or a PNG as its first bytes say. Throws ConvertError
-// naming the file and the reason when it cannot.
-std::unique_ptr<Picture> LoadPicture(const std::string& path);
 
 }  // namespace dromland2

@@ -52,7 +52,7 @@ std::vector<uint8_t> BitmapHeader(int32_t width, int32_t height) {
   return v;
 }
 
-void WriteBitmap(const Picture& picture, OutputFile& file) {
+void WriteBitmap(const Picture& picture, Destination& file) {
   const std::vector<uint8_t> header = BitmapHeader(picture.Width(), picture.Height());
   file.Write(header.data(), header.size());
   // One row at a time, so the picture is never held twice.

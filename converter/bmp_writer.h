@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "convert.h"
-#include "output_file.h"
+#include "destination.h"
 
 namespace dromland2 {
 
@@ -16,7 +16,7 @@ std::vector<uint8_t> BitmapHeader(int32_t width, int32_t height);
 
 // Writes `picture` to `file` as a 24-bit bottom-up Windows bitmap, the layout every painter
 // reads: the header, then the rows from the bottom one up, 3 bytes (blue, green, red) per pixel,
-// each row padded to a multiple of 4 bytes. Throws as BitmapHeader and OutputFile::Write do.
-void WriteBitmap(const Picture& picture, OutputFile& file);
+// each row padded to a multiple of 4 bytes. Throws as BitmapHeader and Destination::Write do.
+void WriteBitmap(const Picture& picture, Destination& file);
 
 }  // namespace dromland2

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "bitmap.h"
+#include "destination.h"
 #include "landscape_file.h"
-#include "output_file.h"
+#include "picture_file.h"
 
 namespace dromland2 {
 
@@ -67,11 +67,9 @@ constexpr int32_t kColumnsPerStep = 512;
 
 std::string Str(int64_t n) { return std::to_string(n); }
 
-// The game takes the low 16 bits of the width as a signed count and reads at most the world's
-// width of columns; a count of 32768 or more reads as negative, and then no column is read.
+// The game's rule for the columns it reads (landscape_file.h), for a picture of `width` columns.
 size_t ColumnsTheGameReads(int64_t width) {
-  const int16_t count = static_cast<int16_t>(static_cast<uint16_t>(width & 0xFFFF));
-  return count <= 0 ? 0 : static_cast<size_t>(std::min<int32_t>(count, kWorldWidth));
+  return static_cast<size_t>(qav::ColumnsRead(static_cast<int32_t>(width)));
 }
 
 }  // namespace
@@ -166,7 +164,7 @@ Conversion Convert(const Picture& picture, const std::string& destination, Repor
 
   qav::tLandFileElement element;  // the reserved bytes stay 0
 
-  OutputFile file(destination);
+  Destination file(destination);
   reporter.Message("Height: " + Str(height) + " Width: " + Str(width));
 
   const qav::tLandFileHeader header = qav::MakeLandFileHeader(width, height);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "landscape_file.h"
+
 namespace dromland2 {
 
 // A decoded picture: Width() x Height() pixels, row by row. A pixel's colour has red in
@@ -80,9 +82,10 @@ struct ColumnRows {
 // as water row. One entry per column, left to right.
 std::vector<ColumnRows> ScanPicture(const Picture& picture);
 
-// The world the game has, and the rows a landscape file can tell apart.
-constexpr int32_t kWorldWidth = 2599;
-constexpr int32_t kWorldHeight = 200;
+// The world the game has (as the landscape file's module states it), and the rows a landscape
+// file can tell apart.
+constexpr int32_t kWorldWidth = qav::WORLDWIDTH;
+constexpr int32_t kWorldHeight = qav::WORLDHEIGHT;
 constexpr int32_t kRowsStored = 256;
 
 // The warnings for a picture of this size whose columns gave `columns`: what the game will

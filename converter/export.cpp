@@ -13,8 +13,8 @@
 #include "bitmap.h"
 #include "bmp_writer.h"
 #include "convert.h"
+#include "destination.h"
 #include "landscape_file.h"
-#include "output_file.h"
 
 namespace dromland2 {
 
@@ -247,7 +247,7 @@ ExportResult ExportLandscape(const std::string& land, const std::string& picture
     result.notes.push_back("the header's reserved bytes are not zero");
   }
 
-  OutputFile out(picture);
+  Destination out(picture);
   WriteBitmap(*pixels, out);
   out.Commit();
   return result;

@@ -10,6 +10,7 @@
 #include "batch.h"
 #include "convert.h"
 #include "data_folder.h"
+#include "exit_codes.h"
 #include "export.h"
 #include "form1.h"
 
@@ -33,8 +34,8 @@ std::string DataFolder() {
   return qavlib::DataFolderFor(qavlib::ProgramFile(), QAV_DATA_DIR).string();
 }
 
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+using qavlib::kExitConverterFailed;
+using qavlib::kExitConverterUsage;
 
 void Usage(std::ostream& out) {
   out << "Usage: dromland2                          open the converter window\n"
@@ -45,7 +46,9 @@ void Usage(std::ostream& out) {
          "\n"
          "Converts a landscape picture (a Windows bitmap or a PNG, one pixel per world column\n"
          "and row: black sky, blue water, any other colour land) into the game's landscape\n"
-         "file. The world is 2599 x 200; a picture of another size converts with a warning\n"
+         "file. The world is "
+      << dromland2::kWorldWidth << " x " << dromland2::kWorldHeight
+      << "; a picture of another size converts with a warning\n"
          "that says what the game will make of it.\n"
          "\n"
          "Options:\n"
@@ -75,7 +78,7 @@ void Usage(std::ostream& out) {
 int UsageError(const std::string& why) {
   std::cerr << "dromland2: " << why << "\n";
   Usage(std::cerr);
-  return kExitUsage;
+  return kExitConverterUsage;
 }
 
 int ConvertOne(const std::string& source, const std::string& destination) {
@@ -84,7 +87,7 @@ int ConvertOne(const std::string& source, const std::string& destination) {
     dromland2::Button1Click(source, destination, reporter);
   } catch (const std::exception& e) {
     std::cerr << "dromland2: " << e.what() << std::endl;
-    return kExitFailed;
+    return kExitConverterFailed;
   }
   return 0;
 }

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
 #include "convert.h"
 #include "fuzz_support.h"
 #include "landscape_file.h"
+#include "picture_buffer.h"
+#include "picture_file.h"
 
 using namespace dromland2;
 

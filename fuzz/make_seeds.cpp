@@ -9,9 +9,12 @@
 #include <functional>
 #include <initializer_list>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bitmap_bytes.h"
+#include "recording.h"
 #include "test_data.h"
 #include "types.h"
 
@@ -21,7 +24,7 @@ namespace testdata = qav::testdata;
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using testdata::PutLE16;
-using testdata::PutLE32;
+using testdata::SetLE32;
 
 void Seed(const fs::path& folder, const std::string& target, const std::string& name,
           const Bytes& bytes) {
@@ -174,110 +177,65 @@ uint32_t Pack(const Rgb& c, const std::vector<uint32_t>& masks) {
   return v;
 }
 
-void PutLE(Bytes& v, size_t at, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
-}
+// The colour value of a colour table's entry.
+uint32_t ColourValue(const Rgb& c) { return c.r | c.g << 8 | c.b << 16; }
 
 Bytes PixelRows(const BitmapForm& f, int w, int h, const std::function<int(int, int)>& pixel) {
+  if (f.compression != 1 && f.compression != 2) {
+    std::vector<std::vector<uint32_t>> rows(h, std::vector<uint32_t>(w));
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int i = pixel(x, y);
+        const Rgb c = kColours[i];
+        rows[y][x] = f.bits <= 8    ? static_cast<uint32_t>(i)
+                     : f.bits == 24 ? uint32_t{c.b} | c.g << 8 | c.r << 16
+                                    : Pack(c, Masks(f));
+      }
+    }
+    return testdata::PackRows(f.bits, rows, f.topDown);
+  }
+  // Runs of one index; each row ends with an end of line, the picture with an end.
   Bytes data;
   for (int row = 0; row < h; ++row) {
     const int y = f.topDown ? row : h - 1 - row;
-    if (f.compression == 1 || f.compression == 2) {
-      // Runs of one index; each row ends with an end of line, the picture with an end.
-      for (int x = 0; x < w;) {
-        int n = 1;
-        while (x + n < w && n < 255 && pixel(x + n, y) == pixel(x, y)) ++n;
-        const int i = pixel(x, y);
-        data.push_back(static_cast<uint8_t>(n));
-        data.push_back(static_cast<uint8_t>(f.compression == 1 ? i : i | i << 4));
-        x += n;
-      }
-      data.insert(data.end(), {0, 0});
-      continue;
-    }
-    Bytes line;
-    uint32_t acc = 0;
-    int accBits = 0;
-    for (int x = 0; x < w; ++x) {
+    for (int x = 0; x < w;) {
+      int n = 1;
+      while (x + n < w && n < 255 && pixel(x + n, y) == pixel(x, y)) ++n;
       const int i = pixel(x, y);
-      const Rgb c = kColours[i];
-      switch (f.bits) {
-        case 1:
-        case 2:
-        case 4:
-        case 8:
-          acc = acc << f.bits | static_cast<uint32_t>(i);
-          accBits += f.bits;
-          if (accBits == 8) {
-            line.push_back(static_cast<uint8_t>(acc));
-            acc = 0;
-            accBits = 0;
-          }
-          break;
-        case 16: PutLE16(line, static_cast<int32_t>(Pack(c, Masks(f)))); break;
-        case 24: line.insert(line.end(), {c.b, c.g, c.r}); break;
-        default: PutLE32(line, Pack(c, Masks(f))); break;
-      }
+      data.push_back(static_cast<uint8_t>(n));
+      data.push_back(static_cast<uint8_t>(f.compression == 1 ? i : i | i << 4));
+      x += n;
     }
-    if (accBits > 0) line.push_back(static_cast<uint8_t>(acc << (8 - accBits)));
-    while (line.size() % 4) line.push_back(0);
-    data.insert(data.end(), line.begin(), line.end());
+    data.insert(data.end(), {0, 0});
   }
-  if (f.compression == 1 || f.compression == 2) data.back() = 1;  // the last end of line: end
+  data.back() = 1;  // the last end of line: end
   return data;
 }
 
 Bytes Bitmap(const BitmapForm& f, int w, int h, const std::function<int(int, int)>& pixel) {
-  Bytes info(f.infoSize, 0);
-  if (f.infoSize == 12) {
-    info[4] = static_cast<uint8_t>(w);
-    info[5] = static_cast<uint8_t>(w >> 8);
-    info[6] = static_cast<uint8_t>(h);
-    info[7] = static_cast<uint8_t>(h >> 8);
-    info[8] = 1;
-    info[10] = static_cast<uint8_t>(f.bits);
-  } else {
-    PutLE(info, 4, static_cast<uint32_t>(w));
-    PutLE(info, 8, static_cast<uint32_t>(f.topDown ? -h : h));
-    info[12] = 1;
-    info[14] = static_cast<uint8_t>(f.bits);
-  }
-  if (f.infoSize >= 40) {  // the OS/2 header of 64 bytes has these too
-    PutLE(info, 16, f.compression);
-    PutLE(info, 24, 2835);
-    PutLE(info, 28, 2835);
-    if (f.bits <= 8) PutLE(info, 32, static_cast<uint32_t>(Colours(f)));
-  }
+  testdata::BitmapFile b;
+  b.infoSize = f.infoSize;
+  b.width = w;
+  b.height = f.topDown ? -h : h;
+  b.bits = static_cast<uint16_t>(f.bits);
+  b.compression = f.compression;
+  // Bit masks after a plain info header, or inside a header from V2 on (not OS/2's).
   const bool fields = f.compression == 3 || f.compression == 6;
-  if (f.infoSize >= 52 && f.infoSize != 64 && f.bits >= 16) {  // masks inside V2 and later
-    const std::vector<uint32_t> masks = Masks(f);
-    for (size_t i = 0; i < 4 && 44 + 4 * i <= f.infoSize; ++i) PutLE(info, 40 + 4 * i, masks[i]);
-    if (f.infoSize >= 108) PutLE(info, 56, 0x73524742);  // 'sRGB'
-  }
-  PutLE(info, 0, f.infoSize);
-  Bytes extra;  // bit masks after a plain info header, or the colour table
   if (fields && f.infoSize == 40) {
-    const std::vector<uint32_t> masks = Masks(f);
-    for (size_t i = 0; i < (f.compression == 6 ? 4u : 3u); ++i) PutLE32(extra, masks[i]);
+    b.masks = Masks(f);
+    if (f.compression == 3) b.masks.pop_back();
+  } else if (f.infoSize >= 52 && f.infoSize != 64 && f.bits >= 16) {
+    b.masks = Masks(f);
   }
   if (f.bits <= 8) {
     const bool allEntries = f.infoSize == 12 || f.infoSize == 16;  // no count of colours
     const int entries = allEntries ? 1 << f.bits : Colours(f);
-    for (int i = 0; i < entries; ++i) {
-      const Rgb c = i < 6 ? kColours[i] : Rgb{0, 0, 0};
-      extra.insert(extra.end(), {c.b, c.g, c.r});
-      if (f.infoSize != 12) extra.push_back(0);
-    }
+    for (int i = 0; i < entries; ++i) b.palette.push_back(i < 6 ? ColourValue(kColours[i]) : 0);
+    b.colorsUsed = static_cast<uint32_t>(Colours(f));
   }
-  const Bytes data = PixelRows(f, w, h, pixel);
-  Bytes v = {'B', 'M'};
-  const uint32_t offset = 14 + f.infoSize + static_cast<uint32_t>(extra.size());
-  PutLE32(v, offset + static_cast<uint32_t>(data.size()));
-  PutLE32(v, 0);
-  PutLE32(v, offset);
-  v.insert(v.end(), info.begin(), info.end());
-  v.insert(v.end(), extra.begin(), extra.end());
-  v.insert(v.end(), data.begin(), data.end());
+  b.pixels = PixelRows(f, w, h, pixel);
+  Bytes v = b.Build();
+  if (f.infoSize >= 108) SetLE32(v, 14 + 56, 0x73524742);  // 'sRGB'
   return v;
 }
 
@@ -333,16 +291,16 @@ void BitmapSeeds(const fs::path& out) {
     big.insert(big.end(), {0, 0});
   }
   big.insert(big.end(), {0, 1});
-  PutLE(big, 18, 4096);
-  PutLE(big, 22, 1024);
-  PutLE(big, 2, static_cast<uint32_t>(big.size()));
+  SetLE32(big, 18, 4096);
+  SetLE32(big, 22, 1024);
+  SetLE32(big, 2, static_cast<uint32_t>(big.size()));
   Seed(out, t, "large-rle8.bmp", big);
   // Codes by hand: absolute runs, odd and even, with their padding; a delta; an early end.
   auto handCoded = [](int bits, const Bytes& codes) {
     Bytes v = Bitmap({bits, bits == 8 ? 1u : 2u, 40, false}, 8, 4, [](int, int) { return 0; });
     v.resize(v.size() - 4 * 4);  // the picture's own codes go: a run and an end a row
     v.insert(v.end(), codes.begin(), codes.end());
-    PutLE(v, 2, static_cast<uint32_t>(v.size()));
+    SetLE32(v, 2, static_cast<uint32_t>(v.size()));
     return v;
   };
   Seed(out, t, "rle8-absolute.bmp", handCoded(8, {0, 3, 1, 2, 3, 0, 5, 4, 0, 0, 0, 4, 1, 2,
@@ -356,8 +314,8 @@ void BitmapSeeds(const fs::path& out) {
   Seed(out, t, "rle4-past-row.bmp", handCoded(4, {9,    0x12, 0, 0, 0, 9,    0x12, 0x34, 0x51, 0x23,
                                                   0x40, 0,    0, 0, 8, 0x33, 2,    0x44, 0,    1}));
   Bytes huge = Bitmap({24, 0, 40, false}, 1, 1, [](int, int) { return 2; });
-  PutLE(huge, 18, 8000);
-  PutLE(huge, 22, 8000);
+  SetLE32(huge, 18, 8000);
+  SetLE32(huge, 22, 8000);
   Seed(out, t, "header-only.bmp", huge);
   Seed(out, t, "magic-only.bmp", {'B', 'M'});
   Seed(out, t, "empty.bmp", {});
@@ -527,6 +485,94 @@ void PngSeeds(const fs::path& out) {
   Seed(out, t, "signature.png", Bytes(good.begin(), good.begin() + 8));
 }
 
+// --- recordings, settings and key files: text
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes RecordingText(const qav::Recording& r) {
+  std::ostringstream out;
+  qav::WriteRecording(out, r);
+  return Text(out.str());
+}
+
+void RecordingSeeds(const fs::path& out) {
+  const std::string t = "fuzz_recording";
+  qav::Recording play;
+  play.args = {"-1"};
+  play.time = {12, 34, 56, 78};
+  play.dataDigest = 0x5e1f00aa3c2b9d17ull;
+  play.waits = {{30, 2, {}}, {30, 1, {0xE0, 0x48}}, {100, 2, {0x39, 0xB9}}, {30, 0, {0x01}}};
+  play.frames = 3;
+  play.digest = 0x9a0c51b2f3e4d5c6ull;
+  Seed(out, t, "play.rec", RecordingText(play));
+  qav::Recording day = play;
+  day.daylight = true;
+  day.args = {"-1", "two words", "", "say \"hi\"", "\\ \x01\x7f\xff"};
+  day.time = {23, 59, 59, 99};
+  Seed(out, t, "day-odd-args.rec", RecordingText(day));
+  // Over a landscape of its own, with checkpoints, stopped by a run-time error.
+  qav::Recording land = play;
+  land.landscape = std::string(70, '\x27') + std::string(1, '\0') + "\xff";
+  land.checkpoints = {{100, 0x0123456789abcdefull}, {200, 0xfedcba9876543210ull}};
+  land.frames = 250;
+  land.error = 106;
+  Seed(out, t, "land-fail.rec", RecordingText(land));
+  qav::Recording cut = play;
+  cut.cut = true;
+  Seed(out, t, "cut.rec", RecordingText(cut));
+  qav::Recording full;
+  full.time = {0, 0, 0, 0};
+  full.dataDigest = ~0ull;
+  full.waits = {{4294967295u, 4294967295u, std::vector<uint8_t>(qav::kMaxKeysPerWait, 0xC8)}};
+  full.frames = 4294967295u;
+  full.digest = ~0ull;
+  Seed(out, t, "bounds.rec", RecordingText(full));
+  qav::Recording first = play;
+  first.version = 1;
+  Seed(out, t, "version1.rec", RecordingText(first));
+  // By hand: line ends of another system, escapes the writer does not use, and files refused.
+  Seed(out, t, "crlf.rec",
+       Text("QAV9J recording 1\r\nargs \"\\x41\"\r\ntime 07 0 0 0\r\nlook day\r\n"
+            "w 30 1 E0 4b\r\nend 1 0123456789ABCDEF\r\n"));
+  Seed(out, t, "no-end.rec", Text("QAV9J recording 1\nargs\ntime 1 2 3 4\nw 30 2\n"));
+  Seed(out, t, "after-end.rec",
+       Text("QAV9J recording 1\nargs\ntime 1 2 3 4\nend 1 0000000000000000\nw 30 2\n"));
+  Seed(out, t, "version.rec",
+       Text("QAV9J recording 3\nargs\ntime 1 2 3 4\nend 1 0000000000000000\n"));
+  Seed(out, t, "empty.rec", {});
+}
+
+void SettingsSeeds(const fs::path& out) {
+  const std::string t = "fuzz_settings";
+  // As the game writes a new file.
+  Seed(out, t, "new.ini",
+       Text("# QAV9J settings\nwindow_size = 960x720\nwindow_position = 100,50\n"
+            "fullscreen = no\naspect = yes\nscaling = smooth\nvolume = 100\nmute = no\n"));
+  // As a player edits it: comments, odd spacing and letter case, bindings, a bad line.
+  Seed(out, t, "edited.ini",
+       Text("# mine\n\n  Window_Size=1280 X 960\nwindow_position = centered\nFULLSCREEN = Yes\n"
+            "scaling = whole\nvolume = 007\n\tmute = no\r\nbind W = Up\nbind Right Ctrl = "
+            "Space\nbind pad:a = Space\nbind pad:leftx- = Left\nbind pad:righttrigger = Up\n"
+            "speed = 11\nvolume = 101\n"));
+  // Key names with "=" and "#" inside; bindings that are refused.
+  Seed(out, t, "names.ini",
+       Text("bind Keypad = = =\nbind = = Keypad =\nbind # = Keypad #\nbind Keypad = (AS400) = "
+            "A\nbind pad:dpleft = pad:a\nbind pad:lefttrigger+ = B\nbind = A\nbind Nothing = "
+            "A\nwindow_position = -16384 , 16384\nwindow_size = 319x400"));
+  Seed(out, t, "empty.ini", {});
+}
+
+void KeyFileSeeds(const fs::path& out) {
+  const std::string t = "fuzz_key_file";
+  Seed(out, t, "flight.keys",
+       Text("# take off\n1 0xE0\n1 0x48\n5 0xE0\n5 0xC8\n60 0x30 # a bomb\n61 176\n90 1\n"));
+  Seed(out, t, "spacing.keys", Text("\n  2\t\t 0x2d   \r\n\v3 0X2D\f\n007 009#\n4 30"));
+  Seed(out, t, "bounds.keys", Text("0 0\n5 0xff\n5 0x00\n4294967295 255\n"));
+  Seed(out, t, "back.keys", Text("0 72\n5 1\n4 0xC8\n"));
+  Seed(out, t, "fields.keys", Text("0 1 2\n0x10 1\n0 0x\n0 256\n"));
+  Seed(out, t, "empty.keys", {});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -541,6 +587,9 @@ int main(int argc, char** argv) {
     LandscapeSeeds(out);
     BitmapSeeds(out);
     PngSeeds(out);
+    RecordingSeeds(out);
+    SettingsSeeds(out);
+    KeyFileSeeds(out);
   } catch (const std::exception& e) {
     std::cerr << "make_seeds: " << e.what() << "\n";
     return 1;

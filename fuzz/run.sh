@@ -11,7 +11,8 @@ build="${FUZZ_BUILD:-build-fuzz}"
 seconds="${1:-20}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_palette fuzz_picture fuzz_landscape fuzz_converter)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_palette fuzz_picture fuzz_landscape fuzz_converter
+  fuzz_recording fuzz_settings fuzz_key_file)
 
 # Longest input each target is given: room for a whole file of its kind.
 max_len() {
@@ -20,6 +21,8 @@ max_len() {
     fuzz_picture) echo 16384 ;;     # 32 aircraft records are 15552 bytes
     fuzz_landscape) echo 24576 ;;   # the whole world is 20808 bytes
     fuzz_converter) echo 32768 ;;
+    fuzz_recording) echo 8192 ;;    # a wait of 255 keys is a line of 780 bytes
+    fuzz_settings | fuzz_key_file) echo 4096 ;;
   esac
 }
 

@@ -11,12 +11,6 @@
 
 namespace qav {
 
-namespace {
-
-constexpr int32_t kRespawnMapX = 108000;
-
-}  // namespace
-
 void tDrom::Init(Game& g) {
   LoadPics(g);
   LastAccel = LastFlip = Lastbomb = LastShoot = 0;

@@ -18,6 +18,8 @@ constexpr int THRUSTPOWER = 50;
 constexpr int MAXENGSPEED = 700;
 constexpr int SHOOTSPEED = 400;
 constexpr int BOMBDROPDIST = 1500;
+// Where the aircraft stands at the start and after the respawn key: column 1080.
+constexpr int32_t kRespawnMapX = 108000;
 
 struct tDrom : tMoveSprite {
   int16_t Angle = 0;

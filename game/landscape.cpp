@@ -49,8 +49,7 @@ void LoadLandscape(Game& g, const std::string& landFile) {
   f.OpenRead(landFile, 1);
   tLandFileHeader header;
   f.ReadRecords(header.Bytes.data(), header.Bytes.size());
-  const int16_t w = static_cast<int16_t>(static_cast<uint16_t>(header.Width() & 0xFFFF));
-  const int16_t n = Min(WORLDWIDTH, w);
+  const int16_t n = ColumnsRead(header.Width());
   // A one-column file has no scale; its single pixel goes to x 0.
   const double c = n > 1 ? g.Screen.Width / static_cast<double>(n - 1) : 0.0;
   for (int16_t i = 0; i < n; ++i) {

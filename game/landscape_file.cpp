@@ -1,5 +1,7 @@
 #include "landscape_file.h"
 
+#include <algorithm>
+
 namespace qav {
 
 namespace {
@@ -27,6 +29,11 @@ tLandFileHeader MakeLandFileHeader(int32_t width, int32_t height) {
   h.SetWidth(width);
   h.SetHeight(height);
   return h;
+}
+
+int16_t ColumnsRead(int32_t width) {
+  const int16_t count = static_cast<int16_t>(static_cast<uint16_t>(width & 0xFFFF));
+  return count <= 0 ? 0 : std::min(WORLDWIDTH, count);
 }
 
 }  // namespace qav

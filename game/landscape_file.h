@@ -1,5 +1,5 @@
-// The landscape file's records: the whole contract between the converter and the game.
-// Both programs build this file and nothing else of each other.
+// The landscape file's records and the world the game makes of them: the whole contract between
+// the converter and the game. Both programs build this file and nothing else of each other.
 #pragma once
 
 #include <array>
@@ -7,6 +7,10 @@
 #include <cstdint>
 
 namespace qav {
+
+// The world a landscape file describes: this many columns of this many rows.
+constexpr int16_t WORLDWIDTH = 2599;
+constexpr int WORLDHEIGHT = 200;
 
 // Header, 16 bytes: Width and Height as little-endian 32-bit numbers, then 8 reserved bytes.
 struct tLandFileHeader {
@@ -32,5 +36,10 @@ struct tLandFileElement {
 
 // A header with zero reserved bytes.
 tLandFileHeader MakeLandFileHeader(int32_t width, int32_t height);
+
+// The column records the game reads after a header whose Width is `width`: the low 16 bits as a
+// signed count, at most WORLDWIDTH; a count of zero or less (32768 or more reads as negative)
+// reads none. The world's columns past them are flat ground on the bottom row.
+int16_t ColumnsRead(int32_t width);
 
 }  // namespace qav

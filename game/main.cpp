@@ -5,6 +5,7 @@
 
 #include "aircraft.h"
 #include "buildings.h"
+#include "fault_hook.h"
 #include "landscape.h"
 #include "pictures.h"
 #include "runerror.h"
@@ -86,7 +87,7 @@ void ProcessKeys(Game& g) {
   if (fresh(Scan::Keypad5)) d.Flip();
   if (fresh(Scan::FullStop)) d.Flip();
   if (held(Scan::G)) d.Mapy -= 100;
-  if (fresh(Scan::D)) d.Respawn(g, 108000);
+  if (fresh(Scan::D)) d.Respawn(g, kRespawnMapX);
   if (held(Scan::F)) {
     d.Mapy = (static_cast<int32_t>(HeightAt(g, d.MapX / 100)) - 80) * 100;
     d.Screeny = static_cast<int16_t>(d.Mapy / 100);
@@ -139,7 +140,7 @@ void Init(Game& g) {
   AllocStrips(g);
   ClearStrips(g);
   g.Screen.Scenario = g.daylight ? tScenario::Day : tScenario::Night;
-  LoadLandscape(g, "nqav2.ln2");
+  LoadLandscape(g, g.landscapeFile);
   InitBuildings(g);
   g.GameLevel.Shooters = (1u << static_cast<int>(tBuildingKind::Hangar)) |
                          (1u << static_cast<int>(tBuildingKind::Tank));
@@ -194,9 +195,16 @@ void Exec(Game& g) {
   g.Screen.Left = 0;
   g.AbortFlag = false;
   uint32_t frame = 0;
+#ifdef QAV_FAULT_HOOKS
+  const std::optional<uint32_t> runErrorAt = FaultFrame("runtime");
+#endif
   while (!g.AbortFlag) {
     if (g.observer) g.observer->FrameStart(g, frame);
     PlayFrame(g);
+#ifdef QAV_FAULT_HOOKS
+    if (runErrorAt && frame == *runErrorAt)
+      throw RunError(kRangeCheck, "the tests' fault hook in frame " + std::to_string(frame));
+#endif
     if (g.observer) g.observer->FrameShown(g, frame);
     g.plat.Delay(30);
     g.FrameCount = ++frame;
@@ -257,6 +265,16 @@ int RunGame(Game& g) {
   } catch (const std::bad_alloc&) {
     // Memory refused anywhere is the heap's own error.
     return StopWithRunError(g, RunError(kHeapOverflow, "no memory"));
+  } catch (const std::exception& e) {
+    // The machine failed the game (its display, say): put it back and say why, once.
+    RemoveKeyboardHandler(g);
+    RemoveTimerHandler(g);
+    g.plat.NoSound();
+    g.plat.SetTextMode();
+    const std::string line = std::string("QAV9J: ") + e.what();
+    g.plat.WriteError(line + "\n");
+    g.plat.FatalBox(line);
+    return 1;
   }
 }
 

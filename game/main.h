@@ -66,6 +66,8 @@ struct Game {
   // The day look (the desktop's --day): the world drawn by day under a day sky. Off, the game
   // is the night it always was.
   bool daylight = false;
+  // The landscape file the world is loaded from; a replay may play over another one.
+  std::string landscapeFile = "nqav2.ln2";
 
   tScreen Screen;
   tGameLevel GameLevel;
@@ -115,7 +117,10 @@ inline constexpr const char* kDataFiles[] = {
     "dead1.pic",  "tdead1.pic", "fact4.pic",  "petrol3.pic", "tank5.pic", "hangar2.pic",
     "bomb32.pic", "rqav32.pic", "Lqav32.pic", "qav.pal",     "nqav2.ln2"};
 
-// The program: Init, Exec, Done. Returns the exit code; fatal exits unwind as exceptions.
+// The program: Init, Exec, Done. Returns the exit code; every fatal exit unwinds to it as an
+// exception and ends here, the one place that reports it: CrashBomb's code (its message already
+// printed), a stop before play (0), a run-time error's own number, memory refused (203), and 1
+// for any other failure of the machine, said on standard error and in the message box.
 int RunGame(Game& g);
 void Init(Game& g);
 void Exec(Game& g);

@@ -168,6 +168,107 @@ bool GameFile::CanOpenForReading(const std::string& name) {
   return ok;
 }
 
+// --- keyboard, timer and the wait
+
+namespace {
+// Slices of a wait keep a redraw, a pause and a stop request prompt; a pause is looked at as
+// often, so that play goes on at once.
+constexpr std::chrono::milliseconds kWaitSlice{10};
+constexpr std::chrono::milliseconds kPausedSlice{30};
+constexpr size_t kKeyRoom = 256;  // key bytes of one wait, kept without allocating in play
+}  // namespace
+
+void Platform::InstallKeyboard(KeyHandler handler) {
+  keyboard_ = std::move(handler);
+  queuedKeys_.clear();
+  queuedKeys_.reserve(kKeyRoom);
+  deliveringKeys_.reserve(kKeyRoom);
+  waitKeys_.reserve(kKeyRoom);
+}
+
+void Platform::RemoveKeyboard() {
+  keyboard_ = nullptr;
+  queuedKeys_.clear();
+}
+
+void Platform::InstallTimer(TickHandler handler) {
+  timer_ = std::move(handler);
+  timerStart_ = Elapsed();
+  pausedTime_ = Nanos::zero();
+  ticksDelivered_ = 0;
+  TimerStarts();
+}
+
+void Platform::RemoveTimer() { timer_ = nullptr; }
+
+void Platform::QueueKey(uint8_t byte) {
+  if (keyboard_) queuedKeys_.push_back(byte);
+}
+
+void Platform::KeyInterrupt(uint8_t byte) {
+  if (keyboard_) keyboard_(byte);
+}
+
+uint64_t Platform::TicksDueNow() { return TicksDue(Elapsed() - timerStart_ - pausedTime_); }
+
+TimeOfDay Platform::Now() {
+  const TimeOfDay t = ClockTime();
+  if (observer_) observer_->TimeRead(t);
+  return t;
+}
+
+// The key bytes queued since the last wait, and the ticks that fell due, to the game.
+void Platform::Deliver() {
+  // A handler may remove the keyboard: the bytes are taken out of the queue first.
+  deliveringKeys_.swap(queuedKeys_);
+  for (uint8_t byte : deliveringKeys_) {
+    if (!keyboard_) break;
+    keyboard_(byte);
+    waitKeys_.push_back(byte);
+  }
+  deliveringKeys_.clear();
+  if (!timer_) return;
+  const uint64_t due = TicksDueNow();
+  for (; ticksDelivered_ < due && timer_; ++ticksDelivered_) {
+    timer_();
+    ++waitTicks_;
+  }
+}
+
+void Platform::Delay(uint32_t ms) {
+  WaitBegins(ms);
+  waitKeys_.clear();
+  waitTicks_ = 0;
+  Nanos until = Elapsed() + std::chrono::milliseconds(ms);
+  for (;;) {
+    PumpEvents();
+    if (Paused()) {
+      // The wait goes on after the pause for as long as it had left.
+      const Nanos from = Elapsed();
+      HoldWhilePaused();
+      until += Elapsed() - from;
+      continue;
+    }
+    Deliver();
+    const Nanos left = until - Elapsed();
+    if (left <= Nanos::zero()) break;
+    Sleep(std::min<Nanos>(left, kWaitSlice));
+  }
+  if (observer_ && InPlay()) observer_->Waited(ms, waitTicks_, waitKeys_);
+}
+
+// Paused time gives no ticks: play goes on afterwards as if no time had passed.
+void Platform::HoldWhilePaused() {
+  const Nanos from = Elapsed();
+  PauseShown(true);
+  while (Paused()) {
+    Sleep(kPausedSlice);
+    PumpEvents();
+  }
+  pausedTime_ += Elapsed() - from;
+  PauseShown(false);
+}
+
 uint64_t TicksDue(std::chrono::nanoseconds elapsed) {
   if (elapsed.count() <= 0) return 0;
   const uint64_t ns = static_cast<uint64_t>(elapsed.count());

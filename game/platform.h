@@ -37,10 +37,23 @@ constexpr uint8_t ScaleComponent(uint8_t v6) {
   return static_cast<uint8_t>(((v6 & 63) << 2) | ((v6 & 63) >> 4));
 }
 
+// Sees what reaches the game from outside it: every time of day it reads, and every wait of
+// play with what the wait delivered. The recorder writes them; a replay gives them back.
+class PlayObserver {
+ public:
+  virtual ~PlayObserver() = default;
+  // The game read the time of day (its seed, unless the command line gives one).
+  virtual void TimeRead(const TimeOfDay& /*t*/) {}
+  // A wait of play (both handlers installed) ended: its length, the ticks and the key bytes it
+  // delivered, in their order.
+  virtual void Waited(uint32_t /*ms*/, uint32_t /*ticks*/, const std::vector<uint8_t>& /*keys*/) {}
+};
+
 class Platform {
  public:
   using KeyHandler = std::function<void(uint8_t)>;
   using TickHandler = std::function<void()>;
+  using Nanos = std::chrono::nanoseconds;
 
   explicit Platform(size_t heapCapacity = Heap::kDefaultCapacity);
   virtual ~Platform();
@@ -63,15 +76,31 @@ class Platform {
   // Long work on the screen is under way (loading previews): let the display keep up.
   virtual void Refresh() {}
 
-  // --- keyboard and timer: the handlers are called with each scan-code byte and each tick.
-  virtual void InstallKeyboard(KeyHandler handler) = 0;
-  virtual void RemoveKeyboard() = 0;
-  virtual void InstallTimer(TickHandler handler) = 0;
-  virtual void RemoveTimer() = 0;
+  // --- keyboard and timer: the handlers are called with each scan-code byte and each tick,
+  // only inside the waits (Delay), so that what a wait delivered is all the game saw of the
+  // outside world between two waits.
+  void InstallKeyboard(KeyHandler handler);
+  void RemoveKeyboard();
+  void InstallTimer(TickHandler handler);
+  void RemoveTimer();
+  bool KeyboardInstalled() const { return static_cast<bool>(keyboard_); }
+  bool TimerInstalled() const { return static_cast<bool>(timer_); }
+  // Play: both handlers installed.
+  bool InPlay() const { return keyboard_ && timer_; }
 
-  // --- time: hold the caller `ms` milliseconds (keys keep arriving meanwhile).
-  virtual void Delay(uint32_t ms) = 0;
-  virtual TimeOfDay Now() = 0;
+  // --- time: the one wait of every backend. Holds the caller `ms` milliseconds; meanwhile the
+  // backend's events are pumped, and the key bytes queued since the last wait and the timer
+  // ticks due (TicksDue of the time played, the paused time left out) go to the handlers. While
+  // play is paused the wait stands still, and goes on afterwards for as long as it had left.
+  void Delay(uint32_t ms);
+  // The time of day, as the backend reads it.
+  TimeOfDay Now();
+  // Sees every Now() and every wait of play; none by default.
+  void SetObserver(PlayObserver* observer) { observer_ = observer; }
+  // Play is paused (the backend's pause, during play only).
+  bool Paused() const { return InPlay() && PauseWanted(); }
+  // Ticks delivered since the timer was installed.
+  uint64_t TicksDelivered() const { return ticksDelivered_; }
 
   // --- speaker: a square tone until silenced.
   virtual void Sound(uint16_t hz) = 0;
@@ -96,12 +125,53 @@ class Platform {
   // The default palette of the graphics mode (our own fixed choice).
   static std::array<uint8_t, 768> DefaultPalette();
 
+ protected:
+  // --- what a backend supplies to the wait.
+  // Takes in what happened outside: key events (QueueKey), a stop request (Esc during play,
+  // ProgramExit before it), a window to redraw.
+  virtual void PumpEvents() {}
+  // A clock that never goes back.
+  virtual Nanos Elapsed() = 0;
+  // Holds the caller for at most `most`; events may end it sooner.
+  virtual void Sleep(Nanos most) = 0;
+  // The player's pause (asked during play only).
+  virtual bool PauseWanted() const { return false; }
+  // Play paused, or went on again: the backend shows it.
+  virtual void PauseShown(bool /*paused*/) {}
+  // A wait of `ms` begins (a replay feeds its recorded keys and ticks here).
+  virtual void WaitBegins(uint32_t /*ms*/) {}
+  // The timer was installed: the clock of play starts.
+  virtual void TimerStarts() {}
+  // The ticks due now, counted since the timer was installed: from the clock, the paused time
+  // left out; a replay gives the recorded ones instead.
+  virtual uint64_t TicksDueNow();
+  // The time of day.
+  virtual TimeOfDay ClockTime() = 0;
+
+  // A key byte for the next wait; without a keyboard handler nothing would take it.
+  void QueueKey(uint8_t byte);
+  // A key byte to the handler at once, as an interrupt would: for the virtual clock's tools,
+  // which send keys between frames.
+  void KeyInterrupt(uint8_t byte);
+
  private:
+  void Deliver();
+  void HoldWhilePaused();
+
   std::array<uint8_t, VIDEOMEMSIZE> screen_{};
   std::array<uint8_t, 768> palette_{};
   bool graphics_ = false;
   std::vector<std::string> args_;
   Heap heap_;
+
+  // The wait.
+  KeyHandler keyboard_;
+  TickHandler timer_;
+  PlayObserver* observer_ = nullptr;
+  std::vector<uint8_t> queuedKeys_, deliveringKeys_, waitKeys_;
+  uint32_t waitTicks_ = 0;
+  Nanos timerStart_{0}, pausedTime_{0};
+  uint64_t ticksDelivered_ = 0;
 };
 
 // A binary file by a name relative to the current directory, read in records.

@@ -4,35 +4,18 @@
 
 namespace qav {
 
-void HeadlessPlatform::InstallTimer(TickHandler handler) {
-  timer_ = std::move(handler);
-  virtualMs_ = 0;
-  ticks_ = 0;
-}
-
-void HeadlessPlatform::SendKey(uint8_t byte) {
-  if (keyboard_) keyboard_(byte);
-}
-
-void HeadlessPlatform::Delay(uint32_t ms) {
+void HeadlessPlatform::WaitBegins(uint32_t ms) {
   totalDelayMs_ += ms;
-  if (!timer_) return;  // the clock runs only while the tick handler is installed
-  virtualMs_ += ms;
-  uint64_t due = TicksAfterMs(virtualMs_);
-  while (ticks_ < due && timer_) {
-    ++ticks_;
-    timer_();
-  }
+  givenTicks_.reset();
 }
 
-void HeadlessPlatform::DelayWithTicks(uint32_t ms, uint64_t ticks) {
-  totalDelayMs_ += ms;
-  if (!timer_) return;
-  virtualMs_ += ms;
-  for (uint64_t k = 0; k < ticks && timer_; ++k) {
-    ++ticks_;
-    timer_();
-  }
+void HeadlessPlatform::Sleep(Nanos most) {
+  clock_ += most;
+  if (TimerInstalled()) virtualMs_ += static_cast<uint64_t>(most.count() / 1000000);
+}
+
+uint64_t HeadlessPlatform::TicksDueNow() {
+  return givenTicks_ ? *givenTicks_ : Platform::TicksDueNow();
 }
 
 void HeadlessPlatform::Write(const std::string& text) {

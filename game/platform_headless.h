@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,19 +21,13 @@ class HeadlessPlatform : public Platform {
   explicit HeadlessPlatform(size_t heapCapacity = Heap::kDefaultCapacity)
       : Platform(heapCapacity) {}
 
-  void InstallKeyboard(KeyHandler handler) override { keyboard_ = std::move(handler); }
-  void RemoveKeyboard() override { keyboard_ = nullptr; }
-  void InstallTimer(TickHandler handler) override;
-  void RemoveTimer() override { timer_ = nullptr; }
-  bool KeyboardInstalled() const { return static_cast<bool>(keyboard_); }
-  bool TimerInstalled() const { return static_cast<bool>(timer_); }
   // Sends one scan-code byte to the installed keyboard handler, as an interrupt would.
-  void SendKey(uint8_t byte);
+  void SendKey(uint8_t byte) { KeyInterrupt(byte); }
 
-  void Delay(uint32_t ms) override;
-  TimeOfDay Now() override { return now_; }
   void SetNow(TimeOfDay t) { now_ = t; }
+  // Milliseconds of waits since the timer was installed (the clock runs only while it is).
   uint64_t VirtualMs() const { return virtualMs_; }
+  // Milliseconds of every wait.
   uint64_t TotalDelayMs() const { return totalDelayMs_; }
 
   void Sound(uint16_t hz) override { tones_.push_back({virtualMs_, hz}); }
@@ -58,15 +53,21 @@ class HeadlessPlatform : public Platform {
   void Present() override { ++presents_; }
 
  protected:
-  // A wait of `ms` on the virtual clock that delivers exactly `ticks` ticks to the installed
-  // timer handler (while there is one), whatever the clock makes due: time played back.
-  void DelayWithTicks(uint32_t ms, uint64_t ticks);
+  // The virtual clock: it moves only by waits.
+  Nanos Elapsed() override { return clock_; }
+  void Sleep(Nanos most) override;
+  void WaitBegins(uint32_t ms) override;
+  void TimerStarts() override { virtualMs_ = 0; }
+  uint64_t TicksDueNow() override;
+  TimeOfDay ClockTime() override { return now_; }
+  // The wait that begins delivers exactly `ticks` ticks (while the timer is installed),
+  // whatever the clock makes due: time played back. Call it from WaitBegins.
+  void GiveTicks(uint64_t ticks) { givenTicks_ = TicksDelivered() + ticks; }
 
  private:
-  KeyHandler keyboard_;
-  TickHandler timer_;
+  Nanos clock_{0};
+  std::optional<uint64_t> givenTicks_;
   uint64_t virtualMs_ = 0;
-  uint64_t ticks_ = 0;
   uint64_t totalDelayMs_ = 0;
   TimeOfDay now_{12, 34, 56, 78};
   std::vector<Tone> tones_;

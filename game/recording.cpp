@@ -1,9 +1,14 @@
 #include "recording.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "main.h"
+#include "runerror.h"
 
 namespace qav {
 
@@ -61,38 +66,77 @@ class Parser {
   Recording Parse() {
     Recording r;
     if (!Next()) throw Missing("the file is empty, not a QAV9J recording");
-    ParseMagic();
+    r.version = ParseMagic();
     if (!Next()) throw Missing("the file ends before its args line");
     r.args = ParseArgs();
     if (!Next()) throw Missing("the file ends before its time line");
     r.time = ParseTime();
-    int endLine = 0, lookLine = 0;
+    // The head's items come in this order, each at most once; then the waits and checkpoints.
+    enum Head { kTime, kLook, kData, kLand, kBody };
+    Head at = kTime;
+    int endLine = 0;
+    bool dataSeen = false;
     while (Next()) {
       const std::vector<std::string> f = SplitSpaces(line_);
       if (endLine != 0) {
-        if (f[0] == "end") throw Fail("a second end line (the first is line " + Num(endLine) + ")");
+        if (f[0] == "end" || f[0] == "fail" || f[0] == "cut")
+          throw Fail("a second end line (the first is line " + Num(endLine) + ")");
         throw Fail("a line after the end line (line " + Num(endLine) + ")");
       }
       if (line_.empty()) throw Fail("an empty line");
       for (const std::string& field : f) {
         if (field.empty()) throw Fail("fields are separated by single spaces: " + Shown(line_));
       }
+      const bool v2 = r.version >= 2;
       if (f[0] == "look") {
-        if (!r.waits.empty() || lookLine != 0 || f.size() != 2 || f[1] != "day")
+        if (at != kTime || f.size() != 2 || f[1] != "day")
           throw Fail("\"look day\" comes once, right after the time line: " + Shown(line_));
         r.daylight = true;
-        lookLine = number_;
-      } else if (f[0] == "w") {
+        at = kLook;
+        continue;
+      }
+      if (v2 && f[0] == "data") {
+        if (at > kLook) throw Fail("\"data\" comes once, after the time and look lines");
+        if (f.size() != 2) throw Fail("expected \"data DIGEST\", found " + Shown(line_));
+        r.dataDigest = ParseDigest(f[1]);
+        dataSeen = true;
+        at = kData;
+        continue;
+      }
+      if (v2 && !dataSeen)
+        throw Fail("expected \"data DIGEST\" after the time line, found " + Shown(line_));
+      if (v2 && f[0] == "land") {
+        if (at != kData) throw Fail("\"land\" comes once, right after the data line");
+        r.landscape = ParseLand(f);
+        at = kLand;
+        continue;
+      }
+      at = kBody;
+      if (f[0] == "w") {
         r.waits.push_back(ParseWait(f));
+      } else if (v2 && f[0] == "c") {
+        r.checkpoints.push_back(ParseCheckpoint(f, r));
       } else if (f[0] == "end") {
         ParseEnd(f, r);
         endLine = number_;
+      } else if (v2 && f[0] == "fail") {
+        ParseFail(f, r);
+        endLine = number_;
+      } else if (v2 && f[0] == "cut") {
+        if (f.size() != 3) throw Fail("expected \"cut FRAMES DIGEST\", found " + Shown(line_));
+        ParseEnd(f, r);
+        r.cut = true;
+        endLine = number_;
       } else {
-        throw Fail("expected a wait \"w MS TICKS [BYTE...]\" or \"end FRAMES DIGEST\", found " +
-                   Shown(line_));
+        throw Fail(std::string("expected a wait \"w MS TICKS [BYTE...]\"") +
+                   (v2 ? ", a checkpoint \"c FRAME DIGEST\", \"end FRAMES DIGEST\", \"fail "
+                         "ERROR FRAMES DIGEST\" or \"cut FRAMES DIGEST\""
+                       : " or \"end FRAMES DIGEST\"") +
+                   ", found " + Shown(line_));
       }
     }
-    if (in_.bad()) throw RecordingError(name_ + ": read error", 0);
+    if (in_.bad()) throw ReadError();
+    if (r.version >= 2 && !dataSeen) throw Missing("the file ends before its data line");
     if (endLine == 0) throw Missing("the file ends without its end line (cut short?)");
     return r;
   }
@@ -107,18 +151,23 @@ class Parser {
 
   static std::string Num(uint64_t n) { return std::to_string(n); }
 
+  // The system's reason, which the stream keeps in errno.
+  RecordingError ReadError() const {
+    return RecordingError(name_ + ": cannot read the recording: " + std::strerror(errno), 0);
+  }
+
   RecordingError Fail(const std::string& why) const {
     return RecordingError(name_ + ":" + Num(number_) + ": " + why, number_);
   }
 
   // The line that should come next is not there (or the stream failed).
   RecordingError Missing(const std::string& why) {
-    if (in_.bad()) return RecordingError(name_ + ": read error", 0);
+    if (in_.bad()) return ReadError();
     ++number_;
     return Fail(why);
   }
 
-  void ParseMagic() {
+  int ParseMagic() {
     const std::string prefix = std::string(kMagic) + " ";
     uint64_t version = 0;
     if (line_.compare(0, prefix.size(), prefix) != 0 ||
@@ -126,10 +175,11 @@ class Parser {
       throw Fail("not a QAV9J recording: the first line is " + Shown(line_) + ", not \"" + kMagic +
                  " " + Num(kRecordingVersion) + "\"");
     }
-    if (version != static_cast<uint64_t>(kRecordingVersion)) {
+    if (version < 1 || version > static_cast<uint64_t>(kRecordingVersion)) {
       throw Fail("recording version " + Num(version) + " is not supported (this program reads " +
-                 "version " + Num(kRecordingVersion) + ")");
+                 "versions 1 to " + Num(kRecordingVersion) + ")");
     }
+    return static_cast<int>(version);
   }
 
   std::vector<std::string> ParseArgs() {
@@ -225,21 +275,86 @@ class Parser {
     return w;
   }
 
-  void ParseEnd(const std::vector<std::string>& f, Recording& r) {
-    if (f.size() != 3) throw Fail("expected \"end FRAMES DIGEST\", found " + Shown(line_));
-    uint64_t frames = 0;
-    if (!ParseDecimal(f[1], 0xFFFFFFFFull, frames) || frames == 0) {
-      throw Fail("frames " + Shown(f[1]) + " is not a number from 1 to 4294967295");
-    }
-    const std::string& d = f[2];
+  uint64_t ParseDigest(const std::string& d) {
     if (d.size() != 16 ||
         !std::all_of(d.begin(), d.end(), [](char c) { return HexValue(c) >= 0; })) {
       throw Fail("digest " + Shown(d) + " is not 16 hex digits");
     }
     uint64_t digest = 0;
     for (char c : d) digest = digest << 4 | static_cast<uint64_t>(HexValue(c));
-    r.frames = static_cast<uint32_t>(frames);
-    r.digest = digest;
+    return digest;
+  }
+
+  uint32_t ParseFrames(const std::string& t, uint64_t least) {
+    uint64_t frames = 0;
+    if (!ParseDecimal(t, 0xFFFFFFFFull, frames) || frames < least) {
+      throw Fail("frames " + Shown(t) + " is not a number from " + Num(least) + " to 4294967295");
+    }
+    return static_cast<uint32_t>(frames);
+  }
+
+  void ParseEnd(const std::vector<std::string>& f, Recording& r) {
+    if (f.size() != 3) throw Fail("expected \"end FRAMES DIGEST\", found " + Shown(line_));
+    r.frames = ParseFrames(f[1], 1);
+    r.digest = ParseDigest(f[2]);
+    CheckpointsWithin(r);
+  }
+
+  // A checkpoint names a frame that was shown.
+  void CheckpointsWithin(const Recording& r) {
+    if (!r.checkpoints.empty() && r.checkpoints.back().frame >= r.frames) {
+      throw Fail(Num(r.frames) + " frames, but a checkpoint of frame " +
+                 Num(r.checkpoints.back().frame) + " came before");
+    }
+  }
+
+  void ParseFail(const std::vector<std::string>& f, Recording& r) {
+    if (f.size() != 4) throw Fail("expected \"fail ERROR FRAMES DIGEST\", found " + Shown(line_));
+    uint64_t error = 0;
+    if (!ParseDecimal(f[1], 255, error) || error == 0) {
+      throw Fail("run-time error " + Shown(f[1]) + " is not a number from 1 to 255");
+    }
+    r.error = static_cast<int>(error);
+    r.frames = ParseFrames(f[2], 0);
+    r.digest = ParseDigest(f[3]);
+    CheckpointsWithin(r);
+  }
+
+  Checkpoint ParseCheckpoint(const std::vector<std::string>& f, const Recording& r) {
+    if (f.size() != 3) throw Fail("expected \"c FRAME DIGEST\", found " + Shown(line_));
+    Checkpoint c;
+    c.frame = ParseFrames(f[1], 0);
+    c.digest = ParseDigest(f[2]);
+    if (!r.checkpoints.empty() && c.frame <= r.checkpoints.back().frame) {
+      throw Fail("checkpoint of frame " + Num(c.frame) + " after that of frame " +
+                 Num(r.checkpoints.back().frame) + " (they rise)");
+    }
+    return c;
+  }
+
+  // "land SIZE", then its bytes in "l HEX" lines of 64 bytes, the last one holding the rest.
+  std::string ParseLand(const std::vector<std::string>& f) {
+    uint64_t size = 0;
+    if (f.size() != 2 || !ParseDecimal(f[1], kMaxEmbeddedLandscape, size) || size == 0) {
+      throw Fail("expected \"land SIZE\", SIZE from 1 to " + Num(kMaxEmbeddedLandscape) +
+                 ", found " + Shown(line_));
+    }
+    std::string bytes;
+    bytes.reserve(size);
+    while (bytes.size() < size) {
+      if (!Next()) throw Missing("the file ends inside the landscape (cut short?)");
+      const size_t want = std::min<uint64_t>(64, size - bytes.size());
+      if (line_.size() != 2 + 2 * want || line_.compare(0, 2, "l ") != 0) {
+        throw Fail("expected a landscape line \"l\" and " + Num(want) + " bytes in hex, found " +
+                   Shown(line_));
+      }
+      for (size_t i = 2; i < line_.size(); i += 2) {
+        const int hi = HexValue(line_[i]), lo = HexValue(line_[i + 1]);
+        if (hi < 0 || lo < 0) throw Fail("a landscape byte is not two hex digits: " + Shown(line_));
+        bytes += static_cast<char>(hi * 16 + lo);
+      }
+    }
+    return bytes;
   }
 
   std::istream& in_;
@@ -318,16 +433,46 @@ std::string DigestHex(uint64_t digest) {
   return s;
 }
 
-void RecordingWriter::Start(const std::vector<std::string>& args, const TimeOfDay& time,
-                            bool daylight) {
+void RecordingWriter::Start(const Recording& head) {
   if (stage_ != Stage::New) throw std::logic_error("RecordingWriter::Start called twice");
-  std::string text = std::string(kMagic) + " " + std::to_string(kRecordingVersion) + "\nargs";
-  for (const std::string& a : args) text += " " + QuoteArg(a);
-  text += "\ntime " + std::to_string(time.hours) + " " + std::to_string(time.minutes) + " " +
-          std::to_string(time.seconds) + " " + std::to_string(time.hundredths) + "\n";
-  if (daylight) text += "look day\n";
+  if (head.version < 1 || head.version > kRecordingVersion)
+    throw std::logic_error("RecordingWriter::Start: no recording version " +
+                           std::to_string(head.version));
+  if (head.version < 2 && head.landscape)
+    throw std::logic_error("RecordingWriter::Start: version 1 embeds no landscape");
+  if (head.landscape && (head.landscape->empty() || head.landscape->size() > kMaxEmbeddedLandscape))
+    throw std::logic_error("RecordingWriter::Start: a landscape of " +
+                           std::to_string(head.landscape->size()) + " bytes");
+  version_ = head.version;
+  std::string text = std::string(kMagic) + " " + std::to_string(head.version) + "\nargs";
+  for (const std::string& a : head.args) text += " " + QuoteArg(a);
+  const TimeOfDay& t = head.time;
+  text += "\ntime " + std::to_string(t.hours) + " " + std::to_string(t.minutes) + " " +
+          std::to_string(t.seconds) + " " + std::to_string(t.hundredths) + "\n";
+  if (head.daylight) text += "look day\n";
+  if (version_ >= 2) text += "data " + DigestHex(head.dataDigest) + "\n";
+  if (head.landscape) {
+    const std::string& land = *head.landscape;
+    text += "land " + std::to_string(land.size()) + "\n";
+    for (size_t i = 0; i < land.size(); i += 64) {
+      text += "l ";
+      for (size_t k = i; k < std::min(land.size(), i + 64); ++k)
+        text += HexByte(static_cast<uint8_t>(land[k]));
+      text += '\n';
+    }
+  }
   out_ << text;
   stage_ = Stage::Waits;
+}
+
+void RecordingWriter::Start(const std::vector<std::string>& args, const TimeOfDay& time,
+                            bool daylight, uint64_t dataDigest) {
+  Recording head;
+  head.args = args;
+  head.time = time;
+  head.daylight = daylight;
+  head.dataDigest = dataDigest;
+  Start(head);
 }
 
 void RecordingWriter::Wait(const RecordedWait& wait) {
@@ -341,6 +486,16 @@ void RecordingWriter::Wait(const RecordedWait& wait) {
   out_ << text << '\n';
 }
 
+void RecordingWriter::Checkpoint(uint32_t frame, uint64_t digest) {
+  if (stage_ != Stage::Waits)
+    throw std::logic_error("RecordingWriter::Checkpoint outside the waits");
+  if (version_ < 2) throw std::logic_error("RecordingWriter::Checkpoint: version 1 has none");
+  if (lastCheckpoint_ && frame <= *lastCheckpoint_)
+    throw std::logic_error("RecordingWriter::Checkpoint: frames rise");
+  lastCheckpoint_ = frame;
+  out_ << "c " << frame << ' ' << DigestHex(digest) << '\n';
+}
+
 void RecordingWriter::End(uint32_t frames, uint64_t digest) {
   if (stage_ != Stage::Waits) throw std::logic_error("RecordingWriter::End outside the waits");
   if (frames == 0) throw std::logic_error("RecordingWriter::End: a game plays at least 1 frame");
@@ -348,11 +503,95 @@ void RecordingWriter::End(uint32_t frames, uint64_t digest) {
   stage_ = Stage::Ended;
 }
 
+void RecordingWriter::Fail(int error, uint32_t frames, uint64_t digest) {
+  if (stage_ != Stage::Waits) throw std::logic_error("RecordingWriter::Fail outside the waits");
+  if (version_ < 2) throw std::logic_error("RecordingWriter::Fail: version 1 has no error end");
+  if (error < 1 || error > 255)
+    throw std::logic_error("RecordingWriter::Fail: run-time error " + std::to_string(error));
+  out_ << "fail " << error << ' ' << frames << ' ' << DigestHex(digest) << '\n' << std::flush;
+  stage_ = Stage::Ended;
+}
+
+GameRecorder::GameRecorder(std::vector<std::string> args, bool daylight, uint64_t dataDigest,
+                           std::optional<std::string> landscape) {
+  head_.args = std::move(args);
+  head_.daylight = daylight;
+  head_.dataDigest = dataDigest;
+  head_.landscape = std::move(landscape);
+}
+
+void GameRecorder::Waited(uint32_t ms, uint32_t ticks, const std::vector<uint8_t>& keys) {
+  if (!failed_.empty()) return;
+  if (keys.size() > kMaxKeysPerWait) {
+    failed_ = "more than " + std::to_string(kMaxKeysPerWait) + " key bytes in one wait";
+    return;
+  }
+  writer_.Wait(RecordedWait{ms, ticks, keys});
+}
+
+void GameRecorder::FrameStart(Game&, uint32_t) {
+  if (started_) return;
+  // The time was read before play began, so the head is whole now.
+  head_.time = time_;
+  writer_.Start(head_);
+  started_ = true;
+}
+
+void GameRecorder::FrameShown(Game& g, uint32_t frame) {
+  // The last frame shown is the end; its digest is taken before its wait, which may bring Esc.
+  shown_ = frame + 1;
+  lastDigest_ = StateDigest(g);
+  if (frame > 0 && frame % kCheckpointFrames == 0 && failed_.empty())
+    writer_.Checkpoint(frame, lastDigest_);
+}
+
+bool GameRecorder::Finish(const Game& g, int exitCode, std::string& text, std::string& why) {
+  if (!started_) {
+    why = "the game ended before play began";
+    return false;
+  }
+  if (!failed_.empty()) {
+    why = failed_;
+    return false;
+  }
+  const bool runError = std::any_of(std::begin(kRunErrors), std::end(kRunErrors),
+                                    [&](const RunErrorEntry& e) { return e.code == exitCode; });
+  if (exitCode == 0 && shown_ > 0) {
+    writer_.End(shown_, lastDigest_);
+  } else if (runError) {
+    // The state where the error stopped the game, which a replay must reach too.
+    writer_.Fail(exitCode, shown_, StateDigest(g));
+  } else if (shown_ > 0) {
+    writer_.Cut(shown_, lastDigest_);
+  } else {
+    why = "the game stopped (exit code " + std::to_string(exitCode) + ") before a frame was shown";
+    return false;
+  }
+  text = out_.str();
+  return true;
+}
+
+void RecordingWriter::Cut(uint32_t frames, uint64_t digest) {
+  if (stage_ != Stage::Waits) throw std::logic_error("RecordingWriter::Cut outside the waits");
+  if (version_ < 2) throw std::logic_error("RecordingWriter::Cut: version 1 has no cut end");
+  if (frames == 0) throw std::logic_error("RecordingWriter::Cut: no frame was shown");
+  out_ << "cut " << frames << ' ' << DigestHex(digest) << '\n' << std::flush;
+  stage_ = Stage::Ended;
+}
+
 void WriteRecording(std::ostream& out, const Recording& r) {
   RecordingWriter w(out);
-  w.Start(r.args, r.time, r.daylight);
+  w.Start(r);
   for (const RecordedWait& wait : r.waits) w.Wait(wait);
-  w.End(r.frames, r.digest);
+  // The value does not keep the checkpoints' places among the waits: they go after them.
+  for (const qav::Checkpoint& c : r.checkpoints) w.Checkpoint(c.frame, c.digest);
+  if (r.error != 0) {
+    w.Fail(r.error, r.frames, r.digest);
+  } else if (r.cut) {
+    w.Cut(r.frames, r.digest);
+  } else {
+    w.End(r.frames, r.digest);
+  }
 }
 
 Recording ParseRecording(std::istream& in, const std::string& name) {
@@ -360,9 +599,43 @@ Recording ParseRecording(std::istream& in, const std::string& name) {
 }
 
 Recording LoadRecording(const std::string& path) {
+  // A folder opens as a stream here, and only its reading would fail.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    throw RecordingError(path + ": cannot open the recording: " + std::strerror(EISDIR), 0);
+  }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw RecordingError(path + ": cannot open the recording", 0);
+  if (!in) {
+    throw RecordingError(path + ": cannot open the recording: " + std::strerror(errno), 0);
+  }
   return ParseRecording(in, path);
+}
+
+uint64_t DataDigest(const std::optional<std::string>& landscape) {
+  Fnv h;
+  for (const char* name : kDataFiles) {
+    for (const char* c = name; *c; ++c) h.U8(static_cast<uint8_t>(*c));
+    h.U8(0);
+    std::string bytes;
+    bool read = false;
+    if (landscape && std::string(name) == "nqav2.ln2") {
+      bytes = *landscape;
+      read = true;
+    } else if (std::ifstream in{name, std::ios::binary}) {
+      std::ostringstream all;
+      all << in.rdbuf();  // an empty file inserts nothing, which is no read error
+      read = !in.bad();
+      bytes = all.str();
+    }
+    h.Flag(read);
+    if (!read) continue;
+    const uint64_t n = bytes.size();
+    h.U32(static_cast<uint32_t>(n));
+    h.U32(static_cast<uint32_t>(n >> 32));
+    for (char c : bytes) h.U8(static_cast<uint8_t>(c));
+  }
+  return h.Value();
 }
 
 uint64_t StateDigest(const Game& g) {

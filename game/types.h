@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "landscape_file.h"  // the world's size, WORLDWIDTH x WORLDHEIGHT
+
 namespace qav {
 
-constexpr int16_t WORLDWIDTH = 2599;
-constexpr int WORLDHEIGHT = 200;
 constexpr int MAXBULLET = 1305;
 constexpr int MAXBOMB = 300;
 constexpr int MAXBUILDING = 25;

@@ -4,16 +4,15 @@
 # alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
 tools/setup.sh play
-build=build-play
+build="build-play"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQAV_DEVELOPER=OFF >/dev/null
 log="$build/build.log"
 echo "Building the game and its data..."
 # Everything of a player's build: the game, its data, dromland2 and qav9j-sim, so that
 # `cmake --install build-play` installs the whole desktop program.
-if ! cmake --build "$build" -j"$(nproc)" >"$log" 2>&1; then
-  cat "$log" >&2
-  exit 1
-fi
+quietly "$log" "" cmake --build "$build" -j"$(nproc)"
 cd "$build/data"
 exec ../bin/QAV9J "$@"

@@ -6,11 +6,13 @@ cd "$(dirname "$0")/.."
 tools/setup.sh
 jobs="$(nproc)"
 # The browser build takes this build's data files; its page is tested with this build's tests.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DQAV_WEB_PAGE=$PWD/build-web/web" >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAV_FAULT_HOOKS=ON \
+  "-DQAV_WEB_PAGE=$PWD/build-web/web" >/dev/null
 cmake --build build -j"$jobs"
 QAV_WEB_DATA=build/data QAV_WEB_BUILD=build-web JOBS="$jobs" tools/web.sh build
 (cd build && ctest --output-on-failure -j"$jobs")
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQAV_SANITIZE=ON -DQAV_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQAV_SANITIZE=ON -DQAV_BENCHMARKS=OFF \
+  -DQAV_FAULT_HOOKS=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 # The same world and frames from both builds.
 tools/compare_builds.sh build build-asan

@@ -9,6 +9,8 @@
 # core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
 root="$(pwd)"
 native="${QAV_WEB_NATIVE:-build-webdata}"
 web="${QAV_WEB_BUILD:-build-web}"
@@ -24,23 +26,8 @@ if [ -n "$data" ]; then
   fi
 fi
 
-# The native build's packages, then Debian's Emscripten (never SDL's browser port, which a
-# build would fetch from the internet).
-tools/setup.sh play
-if ! command -v emcmake >/dev/null || ! command -v emcc >/dev/null; then
-  echo "Installing emscripten (a minute or two)"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  log="$(mktemp)"
-  install=(env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq emscripten)
-  if ! { $SUDO apt-get update -qq && $SUDO "${install[@]}"; } >"$log" 2>&1; then
-    cat "$log" >&2
-    rm -f "$log"
-    echo "web: emscripten could not be installed" >&2
-    exit 1
-  fi
-  rm -f "$log"
-fi
+# The native build's packages and Emscripten.
+tools/setup.sh web
 # Debian's emcc runs its JavaScript tools on the system's node, which finds their modules here.
 if [ -d /usr/share/nodejs ]; then
   export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
@@ -56,14 +43,11 @@ if [ -z "${EM_CACHE:-}" ] && [ -d "$cache" ] && [ ! -w "$cache" ]; then
   fi
 fi
 
-run() {  # a build step, its words shown only when it fails
+# A build step, its words shown only when it fails.
+run() {
   local log="$1"
   shift
-  if ! "$@" >"$log" 2>&1; then
-    cat "$log" >&2
-    echo "web: failed: $*" >&2
-    exit 1
-  fi
+  quietly "$log" "web: failed: $*" "$@"
 }
 
 if [ -z "$data" ]; then

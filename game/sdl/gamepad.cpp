@@ -16,6 +16,44 @@ const std::vector<SDL_Scancode> kNoTargets;
 
 }  // namespace
 
+PadControl PadButton(SDL_GameControllerButton b) {
+  PadControl c;
+  c.button = b;
+  return c;
+}
+
+PadControl PadAxis(SDL_GameControllerAxis a, int8_t direction) {
+  PadControl c;
+  c.axis = a;
+  c.direction = direction;
+  return c;
+}
+
+std::vector<PadBinding> DefaultPadBindings() {
+  return {
+      {PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), SDL_SCANCODE_LEFT},
+      {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, -1), SDL_SCANCODE_LEFT},
+      {PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), SDL_SCANCODE_RIGHT},
+      {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, +1), SDL_SCANCODE_RIGHT},
+      {PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, +1), SDL_SCANCODE_UP},
+      {PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), SDL_SCANCODE_UP},
+      {PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, +1), SDL_SCANCODE_DOWN},
+      {PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), SDL_SCANCODE_DOWN},
+      {PadButton(SDL_CONTROLLER_BUTTON_A), SDL_SCANCODE_SPACE},
+      {PadButton(SDL_CONTROLLER_BUTTON_B), SDL_SCANCODE_B},
+      {PadButton(SDL_CONTROLLER_BUTTON_X), SDL_SCANCODE_KP_5},
+      {PadButton(SDL_CONTROLLER_BUTTON_BACK), SDL_SCANCODE_D},
+      {PadButton(SDL_CONTROLLER_BUTTON_START), SDL_SCANCODE_ESCAPE},
+  };
+}
+
+bool operator==(const PadControl& a, const PadControl& b) {
+  return a.button == b.button && a.axis == b.axis && a.direction == b.direction;
+}
+bool operator==(const PadBinding& a, const PadBinding& b) {
+  return a.control == b.control && a.target == b.target;
+}
+
 bool operator==(const PadKeyEvent& a, const PadKeyEvent& b) {
   return a.target == b.target && a.down == b.down;
 }

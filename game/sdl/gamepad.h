@@ -9,9 +9,27 @@
 #include <map>
 #include <vector>
 
-#include "settings.h"
-
 namespace qav {
+
+// A gamepad control: a button, or an axis pushed one way (the triggers only +1).
+struct PadControl {
+  SDL_GameControllerButton button = SDL_CONTROLLER_BUTTON_INVALID;
+  SDL_GameControllerAxis axis = SDL_CONTROLLER_AXIS_INVALID;
+  int8_t direction = 0;  // -1 or +1 for an axis, 0 for a button
+};
+PadControl PadButton(SDL_GameControllerButton b);
+PadControl PadAxis(SDL_GameControllerAxis a, int8_t direction);
+
+// A gamepad control that acts as the keyboard key `target`.
+struct PadBinding {
+  PadControl control;
+  SDL_Scancode target = SDL_SCANCODE_UNKNOWN;
+};
+bool operator==(const PadControl& a, const PadControl& b);
+bool operator==(const PadBinding& a, const PadBinding& b);
+
+// The gamepad's bindings when the settings file has no pad line at all.
+std::vector<PadBinding> DefaultPadBindings();
 
 // A keyboard key going down or up on behalf of the gamepads.
 struct PadKeyEvent {

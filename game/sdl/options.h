@@ -6,16 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "choices.h"
+#include "exit_codes.h"
+
 namespace qav {
 
-// The exit code for a command line the program cannot act on (BSD's EX_USAGE).
-constexpr int kExitUsage = 64;
-// The exit code for a data folder that cannot be entered (BSD's EX_NOINPUT), as qav9j-sim's.
-constexpr int kExitNoData = 66;
-
-// How the picture is enlarged: by whole factors only (every pixel the same size, with a border
-// if need be), or smoothly to fill the window.
-enum class Scaling { kWhole, kSmooth };
+// A command line the program cannot act on; a data folder that cannot be entered.
+using qavlib::kExitNoData;
+using qavlib::kExitUsage;
 
 // What the command line asks for; an empty optional was not given.
 struct CommandLine {

@@ -1,7 +1,6 @@
-// The SDL2 backend: a window showing the screen memory, PC scan codes from the keyboard,
-// the PC timer's tick, a square tone for the speaker, and the terminal console. Ticks and key
-// bytes reach the game only inside its waits (Delay), so that what a wait delivered is all the
-// game saw of the outside world between two waits.
+// The SDL2 backend: a window showing the screen memory, PC scan codes from the keyboard, the
+// steady clock and the pause for the core's wait, a square tone for the speaker, and the
+// terminal console.
 #pragma once
 
 #include <SDL.h>
@@ -16,54 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "choices.h"
 #include "gamepad.h"
 #include "keyboard.h"
-#include "options.h"
 #include "platform.h"
+#include "scaling.h"
 #include "scancodes.h"
-#include "settings.h"
+#include "tone.h"
 
 namespace qav {
-
-// --- Pure helpers, kept apart so they can be tested without a display.
-
-struct ViewRect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-
-// The 4:3 rectangle (a 320x200 monitor with pixels 1.2 times taller than wide) that fits
-// centred into an output of `outW` x `outH` pixels.
-ViewRect LetterboxRect(int outW, int outH);
-
-// Where the picture goes in an output of `outW` x `outH`: with `aspect` 4:3 (pixels 1.2 times
-// taller than wide), else square pixels; smooth fills the output in that shape (centred, with
-// bars), whole takes the largest whole multiple of 320x240 (4:3) or 320x200 (square) that fits,
-// centred; a window smaller than one multiple gets the smooth rectangle.
-ViewRect ViewRectFor(int outW, int outH, bool aspect, Scaling scaling);
-
-// The 256 palette entries as 0xAARRGGBB pixels.
-std::array<uint32_t, 256> PaletteToArgb(const std::array<uint8_t, 768>& palette);
-
-// One pixel of a scaled axis: a blend of source pixels `a` and `b`, `w` 256ths of `b` (0: `a`
-// alone, and then b == a).
-struct AxisTap {
-  uint16_t a = 0, b = 0;
-  uint16_t w = 0;
-};
-
-// How `src` pixels spread over `out`: enlarged by the whole factor that first reaches `out`
-// (at most 8) without blending, then sampled linearly at the centre of each output pixel. The
-// pixels stay crisp: only where an output pixel straddles two source pixels are they blended.
-std::vector<AxisTap> ScaleAxis(int src, int out);
-// The same spread without blending: each output pixel shows the source pixel under its centre.
-std::vector<AxisTap> NearestAxis(int src, int out);
-
-// Draws the 320x200 picture `screen`, its colours through `lut` (32-bit pixels of any layout
-// with 8-bit channels), over cols.size() x rows.size() pixels of `out`, `pitch` bytes a row.
-// `rowCache` is scratch room for 200 * cols.size() pixels.
-void ScalePicture(const uint8_t* screen, const std::array<uint32_t, 256>& lut,
-                  const std::vector<AxisTap>& cols, const std::vector<AxisTap>& rows,
-                  uint32_t* rowCache, uint8_t* out, int pitch);
 
 // The PC key at the physical place of an SDL scancode (layout and NumLock change nothing).
 PcKey PcKeyFor(SDL_Scancode sc);
@@ -79,28 +39,6 @@ bool WindowPlaceReachable(const std::vector<SDL_Rect>& displays, WindowSize size
 // (the environment's DISPLAY and WAYLAND_DISPLAY) that cannot be reached is named as such;
 // `why` is SDL's own reason, if any.
 std::string NoDisplayText(const char* display, const char* wayland, const std::string& why);
-
-// A band-limited square wave (PolyBLEP) with a short fade on start and stop, so the
-// speaker neither aliases nor clicks.
-// The speaker's level at full volume: loud enough to hear, never harsh.
-constexpr float kToneLevel = 0.15f;
-
-class SquareTone {
- public:
-  explicit SquareTone(int sampleRate, float volume = kToneLevel);
-  void SetFrequency(uint16_t hz) { hz_ = hz; }  // 0 = silence
-  void SetVolume(float volume) { volume_ = volume; }
-  uint16_t Frequency() const { return hz_; }
-  void Fill(float* out, int samples);
-
- private:
-  int rate_;
-  float volume_;
-  uint16_t hz_ = 0;
-  uint16_t playingHz_ = 0;  // the pitch kept while fading out
-  double phase_ = 0.0;
-  float gain_ = 0.0f;
-};
 
 // Raised when the window cannot be opened: the game cannot go on without one.
 class DisplayError : public std::runtime_error {
@@ -120,14 +58,6 @@ class SdlPlatform : public Platform {
   void SetTextMode() override;
   void Present() override;
   void Refresh() override;
-
-  void InstallKeyboard(KeyHandler handler) override;
-  void RemoveKeyboard() override;
-  void InstallTimer(TickHandler handler) override;
-  void RemoveTimer() override;
-
-  void Delay(uint32_t ms) override;
-  TimeOfDay Now() override;
 
   void Sound(uint16_t hz) override;
   void NoSound() override;
@@ -171,30 +101,31 @@ class SdlPlatform : public Platform {
   // A line on standard error at the wait for Enter, when it and standard input are terminals.
   void SetEnterHint(bool on) { enterHint_ = on; }
 
-  // Paused by the Pause key or by the window losing the focus, during play only.
-  bool Paused() const;
-  // Called at the end of every wait during play with what it delivered: its length, the ticks
-  // and the key bytes in their order.
-  using WaitObserver =
-      std::function<void(uint32_t ms, uint32_t ticks, const std::vector<uint8_t>& keys)>;
-  void SetWaitObserver(WaitObserver observer) { waitObserver_ = std::move(observer); }
-  // The time of day Now() last gave the game.
-  TimeOfDay LastNow() const { return lastNow_; }
+ protected:
+  // The wait's side: the window's events, keys and stop signals, on the main thread; the steady
+  // clock; sleeping until an event; the Pause key and a lost focus pausing play.
+  void PumpEvents() override;
+  Nanos Elapsed() override;
+  void Sleep(Nanos most) override;
+  bool PauseWanted() const override;
+  void PauseShown(bool paused) override;
+  TimeOfDay ClockTime() override;
 
  private:
   using Clock = std::chrono::steady_clock;
 
-  // Handles the pending window events, keys and stop signals, on the main thread.
-  void PumpEvents();
   // A close request or stop signal: Esc while the keyboard handler is installed, otherwise
   // the end of the program (ProgramExit with code 0).
   void TakeStopRequest();
+  // SIGINT and SIGTERM, ours for the whole run (one platform at a time), and given back.
+  void TakeStopSignals();
+  void ReleaseStopSignals();
 
   void EnsureVideo();
   void OpenWindow();
   void CloseWindow();
   void HandleEvent(const SDL_Event& e);
-  void SendKey(uint8_t byte);
+  void Draw();
   bool EnsureScaleTexture(int viewW, int viewH);
   bool SoftwareRasterizer();
   void DrawWithRenderer();
@@ -203,10 +134,8 @@ class SdlPlatform : public Platform {
   void OpenAudio();
   void CloseAudio();
   static void AudioCallback(void* self, Uint8* stream, int len);
-  void Deliver();
   void SetPauseKey(bool on);
   void SetPauseFocus(bool on);
-  void PauseChanged(bool wasPaused);
   void ToggleFullscreen();
   void NoteWindow();
   bool AroundKey(SDL_Scancode sc, Uint16 mod, bool down, bool repeat);
@@ -216,7 +145,6 @@ class SdlPlatform : public Platform {
   void UpdateTitle();
   void Screenshot();
   void ApplyVolume();
-  void HoldWhilePaused();
 
   // Display.
   SDL_Window* window_ = nullptr;
@@ -233,6 +161,7 @@ class SdlPlatform : public Platform {
   std::array<uint8_t, 768> shownPalette_{};
   bool shownValid_ = false;
   uint64_t framesDrawn_ = 0;
+  uint32_t playPresents_ = 0;  // for the tests' fault hook
   // The palette in the pixel format drawn, made again when either changes.
   std::array<uint32_t, 256> colours_{};
   std::array<uint8_t, 768> coloursPalette_{};
@@ -242,24 +171,10 @@ class SdlPlatform : public Platform {
   std::vector<uint32_t> rowCache_;
   std::vector<uint32_t> converted_;  // for windows whose pixels are not 32 bits
 
-  // Keyboard.
-  KeyHandler keyboard_;
+  // Stop requests and the console.
   bool stopPending_ = false;
   bool signalsOwned_ = false;
   bool enterHint_ = false;
-  TimeOfDay lastNow_{};
-
-  // Timer: ticks counted from the clock, less the time spent paused.
-  TickHandler timer_;
-  Clock::time_point timerStart_{};
-  Clock::duration timerHeld_{};
-  uint64_t ticksDelivered_ = 0;
-
-  // What waits for the next wait: key bytes, and what the current wait has delivered.
-  std::vector<uint8_t> pendingKeys_;
-  std::vector<uint8_t> waitKeys_;
-  uint32_t waitTicks_ = 0;
-  WaitObserver waitObserver_;
 
   // Settings.
   bool aspect_ = true;
@@ -288,7 +203,6 @@ class SdlPlatform : public Platform {
 
   // Pause.
   bool pauseKey_ = false, pauseFocus_ = false;
-  Clock::time_point pausedSince_{};
 
   // Speaker.
   SDL_AudioDeviceID audio_ = 0;

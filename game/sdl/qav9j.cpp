@@ -1,6 +1,10 @@
 // QAV9J: the game on SDL2, with the player's settings around it.
 #define SDL_MAIN_HANDLED
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,136 +17,31 @@
 #include "hints.h"
 #include "main.h"
 #include "options.h"
+#include "output_file.h"
 #include "platform_sdl.h"
 #include "recording.h"
 #include "settings.h"
 
 namespace {
 
-// The settings file as it was, and what it says; warnings go to standard error, before play.
-struct LoadedSettings {
-  std::optional<std::filesystem::path> path;
-  bool existed = false;
-  std::string text;
-  qav::Settings settings;
-};
-
-LoadedSettings LoadSettings() {
-  LoadedSettings l;
-  l.path = qav::SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  if (!l.path) return l;
+// Why a recording could not be written to `path`, found before the game starts, so that a
+// mistyped name costs no game; empty when it looks writable. Nothing is written or truncated.
+std::string RecordingTargetProblem(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  if (!std::filesystem::exists(*l.path, ec)) return l;
-  std::ifstream in(*l.path, std::ios::binary);
-  std::ostringstream text;
-  if (!in || !(text << in.rdbuf()) || !std::filesystem::is_regular_file(*l.path, ec)) {
-    std::cerr << "QAV9J: warning: cannot read " << l.path->string()
-              << "; the defaults are used and it is left as it is" << std::endl;
-    l.path.reset();  // never replace what could not be read
-    return l;
-  }
-  l.existed = true;
-  l.text = text.str();
-  std::vector<std::string> warnings;
-  l.settings = qav::ParseSettings(l.text, l.path->string(), warnings);
-  for (const std::string& w : warnings) std::cerr << "QAV9J: warning: " << w << std::endl;
-  return l;
+  if (fs::is_directory(path, ec)) return "it is a folder";
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (!fs::is_directory(folder, ec)) return "there is no folder " + folder.string();
+  if (fs::exists(path, ec) ? access(path.c_str(), W_OK) != 0
+                           : access(folder.c_str(), W_OK | X_OK) != 0)
+    return std::strerror(errno);
+  return "";
 }
-
-// The settings kept for the next game: what the file said, with what the player changed while
-// playing. What the command line asked for holds for this run only.
-qav::Settings ToKeep(const LoadedSettings& loaded, const qav::CommandLine& cl,
-                     const qav::SdlPlatform& platform) {
-  qav::Settings keep = loaded.settings;
-  qav::WindowSize size{};
-  qav::WindowPosition position{};
-  bool fullscreen = false;
-  if (platform.LastWindow(size, position, fullscreen)) {
-    if (!cl.scale && size.w >= 320 && size.h >= 200) {
-      keep.windowSize = size;
-      keep.windowPosition = position;
-    }
-    if (!cl.fullscreen) keep.fullscreen = fullscreen;
-  }
-  if (!cl.volume) keep.volume = platform.Volume();
-  if (!cl.mute) keep.mute = platform.Muted();
-  return keep;
-}
-
-void SaveSettings(const LoadedSettings& loaded, const qav::Settings& keep) {
-  if (!loaded.path || (loaded.existed && keep == loaded.settings)) return;
-  std::string error;
-  if (!qav::WriteSettingsFile(*loaded.path, qav::FormatSettings(keep, loaded.text), error))
-    std::cerr << "QAV9J: warning: the settings were not kept: " << error << std::endl;
-}
-
-// Writes what the game saw, wait by wait, and the state at its end (--record).
-class Recorder : public qav::FrameObserver {
- public:
-  Recorder(const std::string& path, std::vector<std::string> args, bool daylight,
-           qav::SdlPlatform& platform)
-      : daylight_(daylight),
-        path_(path),
-        out_(path, std::ios::binary | std::ios::trunc),
-        writer_(out_),
-        args_(std::move(args)),
-        platform_(platform) {
-    platform_.SetWaitObserver(
-        [this](uint32_t ms, uint32_t ticks, const std::vector<uint8_t>& k) { Wait(ms, ticks, k); });
-  }
-  bool Opened() const { return static_cast<bool>(out_); }
-
-  void FrameStart(qav::Game&, uint32_t) override {}
-  void FrameShown(qav::Game& g, uint32_t frame) override {
-    // The last frame shown is the end; its digest is taken before its wait, which may bring Esc.
-    frames_ = frame + 1;
-    digest_ = qav::StateDigest(g);
-  }
-
-  // After the game: the end line, or why there is none.
-  void Finish(int code) {
-    platform_.SetWaitObserver(nullptr);
-    if (failed_.empty() && code == 0 && frames_ > 0) {
-      writer_.End(frames_, digest_);
-      if (out_) return;
-      failed_ = "cannot write it";
-    }
-    if (failed_.empty()) failed_ = "the game did not end normally";
-    std::cerr << "QAV9J: warning: the recording " << path_ << " is incomplete: " << failed_
-              << std::endl;
-  }
-
- private:
-  void Wait(uint32_t ms, uint32_t ticks, const std::vector<uint8_t>& keys) {
-    if (!failed_.empty()) return;
-    if (keys.size() > qav::kMaxKeysPerWait) {
-      failed_ = "more than " + std::to_string(qav::kMaxKeysPerWait) + " key bytes in one wait";
-      return;
-    }
-    if (!started_) {
-      writer_.Start(args_, platform_.LastNow(), daylight_);
-      started_ = true;
-    }
-    writer_.Wait(qav::RecordedWait{ms, ticks, keys});
-    if (!out_) failed_ = "cannot write it";
-  }
-
-  bool daylight_;
-  std::string path_;
-  std::ofstream out_;
-  qav::RecordingWriter writer_;
-  std::vector<std::string> args_;
-  qav::SdlPlatform& platform_;
-  bool started_ = false;
-  std::string failed_;
-  uint32_t frames_ = 0;
-  uint64_t digest_ = 0;
-};
 
 // Every frame: the crash hint in the title, and the recording when there is one.
 class DesktopObserver : public qav::FrameObserver {
  public:
-  DesktopObserver(qav::SdlPlatform& platform, Recorder* recorder)
+  DesktopObserver(qav::SdlPlatform& platform, qav::GameRecorder* recorder)
       : platform_(platform), recorder_(recorder) {}
   void FrameStart(qav::Game& g, uint32_t frame) override {
     if (recorder_) recorder_->FrameStart(g, frame);
@@ -154,7 +53,7 @@ class DesktopObserver : public qav::FrameObserver {
 
  private:
   qav::SdlPlatform& platform_;
-  Recorder* recorder_;
+  qav::GameRecorder* recorder_;
   qav::CrashHint crash_;
 };
 
@@ -216,7 +115,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const LoadedSettings loaded = LoadSettings();
+  // Its warnings go to standard error, before play.
+  const qav::LoadedSettings loaded = qav::LoadSettings(
+      qav::SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), std::cerr);
   const qav::Settings& s = loaded.settings;
   qav::SdlPlatform platform;
   platform.SetArgs(cl.gameArgs);
@@ -233,30 +134,47 @@ int main(int argc, char** argv) {
 
   auto game = std::make_unique<qav::Game>(platform);
   game->daylight = cl.day;
-  std::unique_ptr<Recorder> recorder;
+  // The recording's name is the player's, from here: fixed before the data folder is entered.
+  std::optional<fs::path> recordPath;
   if (cl.record) {
-    // Opened before the data folder is entered: its name is the player's, from here.
-    recorder = std::make_unique<Recorder>(*cl.record, cl.gameArgs, cl.day, platform);
-    if (!recorder->Opened()) {
-      std::cerr << "QAV9J: cannot write the recording " << *cl.record << std::endl;
+    recordPath = fs::absolute(*cl.record);
+    const std::string problem = RecordingTargetProblem(*recordPath);
+    if (!problem.empty()) {
+      std::cerr << "QAV9J: cannot write the recording " << *cl.record << ": " << problem
+                << std::endl;
       return 1;
     }
   }
   if (!EnterDataFolder(cl.data, installedData)) return qav::kExitNoData;
+  std::unique_ptr<qav::GameRecorder> recorder;
+  if (recordPath) {
+    recorder = std::make_unique<qav::GameRecorder>(cl.gameArgs, cl.day, qav::DataDigest());
+    platform.SetObserver(recorder.get());
+  }
   DesktopObserver observer(platform, recorder.get());
   game->observer = &observer;
-  int code = 0;
-  try {
-    code = qav::RunGame(*game);
-    if (recorder) recorder->Finish(code);
-  } catch (const std::exception& e) {
-    // No window, or the system failed us: the handlers must not outlive the game.
-    platform.RemoveKeyboard();
-    platform.RemoveTimer();
-    platform.SetTextMode();
-    std::cerr << "QAV9J: " << e.what() << std::endl;
-    return 1;
+  const int code = qav::RunGame(*game);
+  platform.SetObserver(nullptr);
+  if (recorder) {
+    // Written whole at the end, so that an old file of the name stays until then.
+    std::string text, why;
+    if (recorder->Finish(*game, code, text, why)) {
+      try {
+        qavlib::WriteFile(recordPath->string(), text.data(), text.size());
+      } catch (const qavlib::WriteError& e) {
+        why = e.what();
+      }
+    }
+    if (!why.empty()) {
+      std::cerr << "QAV9J: warning: the recording " << *cl.record << " was not written: " << why
+                << std::endl;
+    }
   }
-  SaveSettings(loaded, ToKeep(loaded, cl, platform));
+  qav::PlayedSettings played;
+  played.windowKnown =
+      platform.LastWindow(played.windowSize, played.windowPosition, played.fullscreen);
+  played.volume = platform.Volume();
+  played.mute = platform.Muted();
+  qav::SaveSettings(loaded, cl, played, std::cerr);
   return code;
 }

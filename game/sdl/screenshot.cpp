@@ -1,15 +1,13 @@
 #include "screenshot.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <system_error>
+#include <vector>
 
+#include "output_file.h"
 #include "png_writer.h"
 #include "screen_rgb.h"
 
@@ -54,21 +52,6 @@ std::optional<fs::path> PicturesLine(const std::string& line, const fs::path& ho
     dir += line[i];
   }
   return fs::path(dir);
-}
-
-// Gives `temp` the name `name` unless something already has it: EEXIST then, 0 when done, or
-// the reason it cannot.
-int PlaceWithoutReplacing(const fs::path& temp, const fs::path& name) {
-  if (::link(temp.c_str(), name.c_str()) == 0) {
-    ::unlink(temp.c_str());
-    return 0;
-  }
-  if (errno == EEXIST) return EEXIST;
-  // Some file systems have no hard links; a rename after a look is the best they allow.
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(name, ec))) return EEXIST;
-  if (::rename(temp.c_str(), name.c_str()) != 0) return errno;
-  return 0;
 }
 
 }  // namespace
@@ -121,49 +104,35 @@ bool SaveScreenshot(const fs::path& folder, const uint8_t* screen,
     error = "cannot make the folder " + folder.string() + " for screenshots: " + ec.message();
     return false;
   }
-  // The picture is written under a hidden name of its own, then given its real name whole.
-  constexpr int kTempTries = 100;
-  fs::path temp;
-  int fd = -1;
-  for (int k = 0; k < kTempTries && fd < 0; ++k) {
-    temp = folder / (".qav9j-shot-" + std::to_string(::getpid()) + "-" + std::to_string(k));
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error = "cannot write a screenshot in " + folder.string() + ": " + std::strerror(errno);
+  std::vector<uint8_t> png;
+  if (!EncodePng(ScreenToRgb(screen, palette), kScreenWidth, kScreenHeight, png, error)) {
+    error = "cannot write a screenshot in " + folder.string() + ": " + error;
     return false;
   }
-  auto fail = [&](const std::string& what) {
-    error = what;
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  };
-  if (!WritePng(temp.string(), ScreenToRgb(screen, palette), kScreenWidth, kScreenHeight, error)) {
-    return fail(error);
-  }
-  // On the disk before it has its name, so a crash cannot leave a name with half a picture.
-  // (EINVAL: a file system that cannot sync has nothing to wait for.)
-  int reason = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-  if (::close(fd) != 0 && reason == 0) reason = errno;
-  fd = -1;
-  if (reason != 0) return fail("cannot write " + temp.string() + ": " + std::strerror(reason));
-
+  // Each name is taken only while it is free, the picture whole and on the disk (a crash of the
+  // machine cannot leave a name with half a picture); a taken one gets the next number.
+  qavlib::WriteOptions options;
+  options.neverReplace = true;
+  options.sync = true;
   constexpr int kNamesPerSecond = 1000;
   const int year = when.tm_year + 1900, month = when.tm_mon + 1;
   for (int n = 0; n < kNamesPerSecond; ++n) {
     const fs::path name = folder / ScreenshotName(year, month, when.tm_mday, when.tm_hour,
                                                   when.tm_min, when.tm_sec, n);
-    const int result = PlaceWithoutReplacing(temp, name);
-    if (result == EEXIST) continue;
-    if (result != 0) return fail("cannot write " + name.string() + ": " + std::strerror(result));
+    try {
+      qavlib::WriteFile(name.string(), png, options);
+    } catch (const qavlib::WriteError& e) {
+      if (e.Error() == EEXIST) continue;
+      error = e.what();
+      return false;
+    }
     written = name;
     return true;
   }
-  return fail("cannot write a screenshot in " + folder.string() + ": " +
-              ScreenshotName(year, month, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec, 0) +
-              " and " + std::to_string(kNamesPerSecond - 1) + " numbered names are taken");
+  error = "cannot write a screenshot in " + folder.string() + ": " +
+          ScreenshotName(year, month, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec, 0) +
+          " and " + std::to_string(kNamesPerSecond - 1) + " numbered names are taken";
+  return false;
 }
 
 }  // namespace qav

@@ -1,63 +1,19 @@
 #include "settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <system_error>
+
+#include "output_file.h"
 
 namespace qav {
 
 namespace fs = std::filesystem;
 
-PadControl PadButton(SDL_GameControllerButton b) {
-  PadControl c;
-  c.button = b;
-  return c;
-}
-
-PadControl PadAxis(SDL_GameControllerAxis a, int8_t direction) {
-  PadControl c;
-  c.axis = a;
-  c.direction = direction;
-  return c;
-}
-
-std::vector<PadBinding> DefaultPadBindings() {
-  return {
-      {PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), SDL_SCANCODE_LEFT},
-      {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, -1), SDL_SCANCODE_LEFT},
-      {PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), SDL_SCANCODE_RIGHT},
-      {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, +1), SDL_SCANCODE_RIGHT},
-      {PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, +1), SDL_SCANCODE_UP},
-      {PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), SDL_SCANCODE_UP},
-      {PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, +1), SDL_SCANCODE_DOWN},
-      {PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), SDL_SCANCODE_DOWN},
-      {PadButton(SDL_CONTROLLER_BUTTON_A), SDL_SCANCODE_SPACE},
-      {PadButton(SDL_CONTROLLER_BUTTON_B), SDL_SCANCODE_B},
-      {PadButton(SDL_CONTROLLER_BUTTON_X), SDL_SCANCODE_KP_5},
-      {PadButton(SDL_CONTROLLER_BUTTON_BACK), SDL_SCANCODE_D},
-      {PadButton(SDL_CONTROLLER_BUTTON_START), SDL_SCANCODE_ESCAPE},
-  };
-}
-
-bool operator==(const WindowSize& a, const WindowSize& b) { return a.w == b.w && a.h == b.h; }
-bool operator==(const WindowPosition& a, const WindowPosition& b) {
-  return a.centered == b.centered && (a.centered || (a.x == b.x && a.y == b.y));
-}
-bool operator==(const PadControl& a, const PadControl& b) {
-  return a.button == b.button && a.axis == b.axis && a.direction == b.direction;
-}
-bool operator==(const KeyBinding& a, const KeyBinding& b) {
-  return a.key == b.key && a.target == b.target;
-}
-bool operator==(const PadBinding& a, const PadBinding& b) {
-  return a.control == b.control && a.target == b.target;
-}
 bool operator==(const Settings& a, const Settings& b) {
   return a.windowSize == b.windowSize && a.windowPosition == b.windowPosition &&
          a.fullscreen == b.fullscreen && a.aspect == b.aspect && a.scaling == b.scaling &&
@@ -474,39 +430,80 @@ bool WriteSettingsFile(const fs::path& path, const std::string& text, std::strin
       return false;
     }
   }
-  // A name of its own beside the target, so two games ending at once cannot mix their files.
-  std::string temp = path.string() + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = "cannot write " + path.string() + ": " + std::strerror(errno);
+  // Two games ending at once each write a file of their own; the last one's stays.
+  qavlib::WriteOptions options;
+  options.sync = true;  // a crash of the machine leaves the old settings or the new ones
+  try {
+    qavlib::WriteFile(path.string(), text.data(), text.size(), options);
+    return true;
+  } catch (const qavlib::WriteError& e) {
+    error = e.what();
     return false;
   }
-  auto fail = [&](const std::string& what) {
-    error = what;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  };
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("cannot write " + temp + ": " + std::strerror(errno));
-    done += static_cast<std::size_t>(n);
+}
+
+std::string ShownText(const std::string& text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7f) {
+      shown += c;
+    } else {
+      shown += {'\\', 'x', kHex[u >> 4], kHex[u & 15]};
+    }
   }
-  // On the disk before the rename, so a crash leaves the old file or the new one.
-  if (::fsync(fd) != 0) return fail("cannot write " + temp + ": " + std::strerror(errno));
-  if (::close(fd) != 0) {
-    error = "cannot write " + temp + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
+  return shown;
+}
+
+LoadedSettings LoadSettings(const std::optional<fs::path>& path, std::ostream& err) {
+  LoadedSettings l;
+  l.path = path;
+  if (!l.path) return l;
+  std::error_code ec;
+  if (!fs::exists(*l.path, ec)) return l;
+  std::ifstream in(*l.path, std::ios::binary);
+  std::ostringstream text;
+  if (!in || !(text << in.rdbuf()) || !fs::is_regular_file(*l.path, ec)) {
+    err << "QAV9J: warning: cannot read " << ShownText(l.path->string())
+        << "; the defaults are used and it is left as it is" << std::endl;
+    l.path.reset();  // never replace what could not be read
+    return l;
   }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    error = "cannot replace " + path.string() + ": " + ec.message();
-    ::unlink(temp.c_str());
-    return false;
+  l.existed = true;
+  l.text = text.str();
+  std::vector<std::string> warnings;
+  l.settings = ParseSettings(l.text, l.path->string(), warnings);
+  for (const std::string& w : warnings) err << "QAV9J: warning: " << ShownText(w) << std::endl;
+  return l;
+}
+
+namespace {
+
+Settings ToKeep(const LoadedSettings& loaded, const CommandLine& cl, const PlayedSettings& played) {
+  Settings keep = loaded.settings;
+  if (played.windowKnown) {
+    const WindowSize& size = played.windowSize;
+    if (!cl.scale && size.w >= 320 && size.h >= 200) {
+      keep.windowSize = size;
+      keep.windowPosition = played.windowPosition;
+    }
+    if (!cl.fullscreen) keep.fullscreen = played.fullscreen;
   }
-  return true;
+  if (!cl.volume) keep.volume = played.volume;
+  if (!cl.mute) keep.mute = played.mute;
+  return keep;
+}
+
+}  // namespace
+
+void SaveSettings(const LoadedSettings& loaded, const CommandLine& cl, const PlayedSettings& played,
+                  std::ostream& err) {
+  const Settings keep = ToKeep(loaded, cl, played);
+  if (!loaded.path || (loaded.existed && keep == loaded.settings)) return;
+  std::string error;
+  if (!WriteSettingsFile(*loaded.path, FormatSettings(keep, loaded.text), error))
+    err << "QAV9J: warning: the settings were not kept: " << ShownText(error) << std::endl;
 }
 
 }  // namespace qav

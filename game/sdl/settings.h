@@ -7,45 +7,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "choices.h"
+#include "gamepad.h"
 #include "options.h"
 
 namespace qav {
-
-struct WindowSize {
-  int w = 0, h = 0;
-};
-
-struct WindowPosition {
-  bool centered = false;  // true: x and y mean nothing
-  int x = 0, y = 0;
-};
-
-// A gamepad control: a button, or an axis pushed one way (the triggers only +1).
-struct PadControl {
-  SDL_GameControllerButton button = SDL_CONTROLLER_BUTTON_INVALID;
-  SDL_GameControllerAxis axis = SDL_CONTROLLER_AXIS_INVALID;
-  int8_t direction = 0;  // -1 or +1 for an axis, 0 for a button
-};
-PadControl PadButton(SDL_GameControllerButton b);
-PadControl PadAxis(SDL_GameControllerAxis a, int8_t direction);
-
-// A physical key that acts as the keyboard key `target`.
-struct KeyBinding {
-  SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
-  SDL_Scancode target = SDL_SCANCODE_UNKNOWN;
-};
-
-// A gamepad control that acts as the keyboard key `target`.
-struct PadBinding {
-  PadControl control;
-  SDL_Scancode target = SDL_SCANCODE_UNKNOWN;
-};
-
-// The gamepad's bindings when the file has no pad line at all.
-std::vector<PadBinding> DefaultPadBindings();
 
 struct Settings {
   std::optional<WindowSize> windowSize;          // none: the program decides
@@ -59,11 +29,6 @@ struct Settings {
   std::vector<PadBinding> padBindings = DefaultPadBindings();
 };
 
-bool operator==(const WindowSize& a, const WindowSize& b);
-bool operator==(const WindowPosition& a, const WindowPosition& b);
-bool operator==(const PadControl& a, const PadControl& b);
-bool operator==(const KeyBinding& a, const KeyBinding& b);
-bool operator==(const PadBinding& a, const PadBinding& b);
 bool operator==(const Settings& a, const Settings& b);
 
 // Where the settings file lives by the XDG rule, from the environment's XDG_CONFIG_HOME and HOME
@@ -81,11 +46,44 @@ Settings ParseSettings(const std::string& text, const std::string& fileName,
 // are rewritten only when `s` binds differently from them.
 std::string FormatSettings(const Settings& s, const std::string& previousText);
 
-// Writes `text` to `path` whole or not at all, making the folder if need be: a temporary file
-// beside it is renamed into place. On failure the old file is untouched, `error` says why
-// (naming the path) and the result is false.
+// Writes `text` to `path` whole or not at all (lib/output_file), making the folder if need be,
+// on the disk before it takes the name. A linked file stays a link and the file it points at is
+// replaced; a replaced file keeps its mode, a new one gets 0666 less the umask. On failure the
+// old file is untouched, `error` says why (naming the path) and the result is false.
 bool WriteSettingsFile(const std::filesystem::path& path, const std::string& text,
                        std::string& error);
+
+// The settings file as the game found it at the start, and what it says.
+struct LoadedSettings {
+  std::optional<std::filesystem::path> path;  // none: no file is kept this time
+  bool existed = false;
+  std::string text;
+  Settings settings;
+};
+
+// Reads the settings file at `path` (none: there is no place for one). Never fails: each warning
+// goes to `err` as a line "QAV9J: warning: ...", its bytes shown by ShownText; a file that cannot
+// be read is said so, the defaults are used and it is never replaced.
+LoadedSettings LoadSettings(const std::optional<std::filesystem::path>& path, std::ostream& err);
+
+// What the player changed while playing.
+struct PlayedSettings {
+  bool windowKnown = false;  // false: the window's size, place and full screen are not known
+  WindowSize windowSize;
+  WindowPosition windowPosition;
+  bool fullscreen = false;
+  int volume = 100;
+  bool mute = false;
+};
+
+// Keeps for the next game what the file said, with what the player changed while playing; what
+// the command line `cl` asked for holds for this run only. The file is written only when that
+// differs from what it says (or there was none); a failure is a warning on `err`.
+void SaveSettings(const LoadedSettings& loaded, const CommandLine& cl, const PlayedSettings& played,
+                  std::ostream& err);
+
+// `text` as it may be shown on a terminal: printable ASCII as it is, every other byte as \xHH.
+std::string ShownText(const std::string& text);
 
 // A keyboard key's name as SDL gives it ("Right Ctrl"); empty for a key without a name.
 std::string KeyName(SDL_Scancode sc);

@@ -128,7 +128,6 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* self) {
 // ---------------------------------------------------------------- the platform
 
 WebPlatform::WebPlatform() {
-  pendingKeys_.reserve(256);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
   // The window's own blur only: without capture, the page's elements losing the focus do not count.
@@ -201,7 +200,7 @@ bool WebPlatform::KeyEvent(const std::string& code, bool down, bool repeat) {
   const PcKey key = PcKeyForCode(code);
   uint8_t bytes[2];
   const int n = PcKeyBytes(key, down, bytes);  // a repeat sends the make code again
-  if (keyboard_) pendingKeys_.insert(pendingKeys_.end(), bytes, bytes + n);
+  for (int i = 0; i < n; ++i) QueueKey(bytes[i]);
   return key.known;
 }
 
@@ -210,70 +209,27 @@ void WebPlatform::ReleaseHeldKeys() {
   for (const std::string& code : held) KeyEvent(code, false);
 }
 
-void WebPlatform::InstallKeyboard(KeyHandler handler) {
-  keyboard_ = std::move(handler);
-  pendingKeys_.clear();
+Platform::Nanos WebPlatform::Elapsed() {
+  return Nanos(static_cast<int64_t>(std::floor(emscripten_get_now() * 1e6)));
 }
 
-void WebPlatform::RemoveKeyboard() {
-  keyboard_ = nullptr;
-  pendingKeys_.clear();
+void WebPlatform::Sleep(Nanos most) {
+  const double ms = static_cast<double>(most.count()) / 1e6;
+  emscripten_sleep(static_cast<unsigned>(std::ceil(std::max(ms, 1.0))));
 }
 
-void WebPlatform::InstallTimer(TickHandler handler) {
-  timer_ = std::move(handler);
-  timerStart_ = emscripten_get_now();
-  ticksDelivered_ = 0;
-  pauseKey_ = false;
-}
-
-// The key bytes that came since the last wait, and the ticks that fell due, to the game.
-void WebPlatform::Deliver() {
-  // A handler may remove the keyboard; the bytes are taken out first.
-  std::vector<uint8_t> keys;
-  keys.swap(pendingKeys_);
-  for (uint8_t b : keys) {
-    if (!keyboard_) break;
-    keyboard_(b);
-  }
-  if (!timer_) return;
-  const uint64_t due = TicksDue(std::chrono::nanoseconds(
-      static_cast<int64_t>(std::floor((emscripten_get_now() - timerStart_) * 1e6))));
-  for (; ticksDelivered_ < due && timer_; ++ticksDelivered_) timer_();
-}
-
-bool WebPlatform::Paused() const { return keyboard_ && timer_ && (pauseKey_ || qav_web_hidden()); }
+bool WebPlatform::PauseWanted() const { return pauseKey_ || qav_web_hidden(); }
 
 void WebPlatform::SetPauseKey(bool on) {
   if (on == pauseKey_) return;
-  pauseKey_ = on && keyboard_ && timer_;  // only in play, as the game's keys
+  pauseKey_ = on && InPlay();  // only in play, as the game's keys
   Prompt(pauseKey_ ? "Paused: press Pause to go on." : "");
 }
 
-void WebPlatform::HoldWhilePaused(double& until) {
-  if (!Paused()) return;
-  const double from = emscripten_get_now();
-  if (audioUnlocked_) qav_web_tone(0);
-  qav_web_paused(1);
-  while (Paused()) emscripten_sleep(pauseKey_ ? 30 : 100);
-  qav_web_paused(0);
-  // The time away is taken out of the clock: no ticks fall due for it and the wait goes on.
-  const double away = emscripten_get_now() - from;
-  timerStart_ += away;
-  until += away;
-  if (audioUnlocked_ && toneHz_) qav_web_tone(toneHz_);
-}
-
-void WebPlatform::Delay(uint32_t ms) {
-  double until = emscripten_get_now() + ms;
-  for (;;) {
-    HoldWhilePaused(until);
-    Deliver();
-    const double left = until - emscripten_get_now();
-    if (left <= 0.0) break;
-    // Short slices keep the ticks and keys prompt; the page draws and takes events meanwhile.
-    emscripten_sleep(static_cast<unsigned>(std::ceil(std::min(left, 10.0))));
-  }
+// The tone is silenced while play stands still.
+void WebPlatform::PauseShown(bool paused) {
+  qav_web_paused(paused ? 1 : 0);
+  if (audioUnlocked_) qav_web_tone(paused ? 0 : toneHz_);
 }
 
 void WebPlatform::Sound(uint16_t hz) {

@@ -1,7 +1,7 @@
 // The browser backend: the screen memory on a canvas, PC scan codes from the page's key
-// events, the PC timer's tick from the page's clock, a square tone through Web Audio and the
-// console as text on the page. Waits sleep through Asyncify, so the game's frame loop keeps its
-// shape; ticks and key bytes reach the game only inside its waits, as on the desktop.
+// events, the page's clock and its pause for the core's wait, a square tone through Web Audio
+// and the console as text on the page. Waits sleep through Asyncify, so the game's frame loop
+// keeps its shape.
 #pragma once
 
 #include <array>
@@ -23,14 +23,6 @@ class WebPlatform : public Platform {
   void SetTextMode() override;
   void Present() override;
   void Refresh() override { Present(); }
-
-  void InstallKeyboard(KeyHandler handler) override;
-  void RemoveKeyboard() override;
-  void InstallTimer(TickHandler handler) override;
-  void RemoveTimer() override { timer_ = nullptr; }
-
-  void Delay(uint32_t ms) override;
-  TimeOfDay Now() override { return LocalTimeOfDay(); }
 
   void Sound(uint16_t hz) override;
   void NoSound() override { Sound(0); }
@@ -54,23 +46,22 @@ class WebPlatform : public Platform {
   // The page lost the focus: its key-up events go elsewhere now, so the keys held are let go.
   void ReleaseHeldKeys();
 
+ protected:
+  // The wait's side: the page's clock, sleeping through Asyncify while the page takes its events,
+  // and the pause: in play, the Pause key and a hidden page hold the game (browsers slow a hidden
+  // page's timers to about one a second, and the ticks would then come in bursts).
+  Nanos Elapsed() override;
+  void Sleep(Nanos most) override;
+  bool PauseWanted() const override;
+  void PauseShown(bool paused) override;
+  TimeOfDay ClockTime() override { return LocalTimeOfDay(); }
+
  private:
-  std::string hint_;
-  void Deliver();
   // Browsers let a page sound only after the player has pressed a key or clicked.
   void UnlockAudio();
-  // In play, the Pause key and a hidden page hold the game: browsers slow a hidden page's timers
-  // to about one a second, and the ticks would then come in bursts.
-  bool Paused() const;
   void SetPauseKey(bool on);
-  // Waits out a pause; the time it took is taken out of the tick clock and added to `until`.
-  void HoldWhilePaused(double& until);
 
-  KeyHandler keyboard_;
-  TickHandler timer_;
-  double timerStart_ = 0.0;
-  uint64_t ticksDelivered_ = 0;
-  std::vector<uint8_t> pendingKeys_;
+  std::string hint_;
   std::vector<std::string> held_;  // the codes down now, in the order pressed
   bool readingLine_ = false;
   bool pauseKey_ = false;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bitmap_bytes.h"
 #include "support.h"
 
 namespace dromland2::test {
@@ -20,110 +21,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Put16(Bytes& b, size_t at, uint32_t v) {
-  b.at(at) = static_cast<uint8_t>(v);
-  b.at(at + 1) = static_cast<uint8_t>(v >> 8);
-}
-void Put32(Bytes& b, size_t at, uint32_t v) {
-  for (size_t i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
-}
-void Append32(Bytes& b, uint32_t v) {
-  b.resize(b.size() + 4);
-  Put32(b, b.size() - 4, v);
-}
-
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
-// A bitmap file put together field by field.
-struct Bmp {
-  uint32_t infoSize = 40;  // 12 (core), 16 and 64 (OS/2), 40, 52, 56, 108, 124
-  int32_t width = 1;
-  int32_t height = 1;  // negative: rows top-down
-  uint16_t bits = 24;
-  uint32_t compression = kRgb;
-  // Red, green, blue (and alpha) bit masks: inside headers from V2 on, after a 40-byte one.
-  std::vector<uint32_t> masks;
-  std::vector<uint32_t> palette;  // colour values, stored as blue, green, red (and 0)
-  uint32_t colorsUsed = 0;
-  Bytes pixels;         // as stored
-  int64_t offset = -1;  // where the pixels begin; -1: right after the colour table
-
-  Bytes Build() const {
-    Bytes info(infoSize, 0);
-    Put32(info, 0, infoSize);
-    if (infoSize == 12) {
-      Put16(info, 4, static_cast<uint32_t>(width));
-      Put16(info, 6, static_cast<uint32_t>(height));
-      Put16(info, 8, 1);
-      Put16(info, 10, bits);
-    } else {
-      Put32(info, 4, static_cast<uint32_t>(width));
-      Put32(info, 8, static_cast<uint32_t>(height));
-      Put16(info, 12, 1);
-      Put16(info, 14, bits);
-      // The fields a header of this size has.
-      const std::pair<size_t, uint32_t> fields[] = {{16, compression},
-                                                    {20, static_cast<uint32_t>(pixels.size())},
-                                                    {24, 2835},
-                                                    {28, 2835},
-                                                    {32, colorsUsed}};
-      for (const auto& [at, value] : fields) {
-        if (at + 4 <= infoSize) Put32(info, at, value);
-      }
-    }
-    Bytes extra;
-    for (size_t i = 0; i < masks.size(); ++i) {
-      if (infoSize == 40) {
-        Append32(extra, masks[i]);
-      } else if (44 + 4 * i <= infoSize) {
-        Put32(info, 40 + 4 * i, masks[i]);
-      }
-    }
-    for (uint32_t c : palette) {
-      extra.insert(extra.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                 static_cast<uint8_t>(c)});
-      if (infoSize != 12) extra.push_back(0);
-    }
-    const uint32_t start = static_cast<uint32_t>(14 + info.size() + extra.size());
-    Bytes file(14, 0);
-    file[0] = 'B';
-    file[1] = 'M';
-    Put32(file, 2, static_cast<uint32_t>(start + pixels.size()));
-    Put32(file, 10, offset < 0 ? start : static_cast<uint32_t>(offset));
-    file.insert(file.end(), info.begin(), info.end());
-    file.insert(file.end(), extra.begin(), extra.end());
-    file.insert(file.end(), pixels.begin(), pixels.end());
-    return file;
-  }
-};
-
-// Rows of pixel values (indexes or packed pixels), given from the top, as an uncompressed
-// bitmap stores them: bottom row first unless top-down, indexes leftmost in the high bits,
-// wider values little-endian, each row padded to 4 bytes.
-Bytes PackRows(uint32_t bits, const std::vector<std::vector<uint32_t>>& rows, bool topDown) {
-  Bytes out;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const std::vector<uint32_t>& row = rows[topDown ? i : rows.size() - 1 - i];
-    Bytes line;
-    uint32_t acc = 0, used = 0;
-    for (uint32_t v : row) {
-      if (bits < 8) {
-        acc = acc << bits | v;
-        used += bits;
-        if (used == 8) {
-          line.push_back(static_cast<uint8_t>(acc));
-          acc = used = 0;
-        }
-      } else {
-        for (uint32_t b = 0; b < bits; b += 8) line.push_back(static_cast<uint8_t>(v >> b));
-      }
-    }
-    if (used > 0) line.push_back(static_cast<uint8_t>(acc << (8 - used)));
-    while (line.size() % 4 != 0) line.push_back(0);
-    out.insert(out.end(), line.begin(), line.end());
-  }
-  return out;
-}
+using Bmp = qav::testdata::BitmapFile;
+using qav::testdata::PackRows;
 
 // Loads `bytes` as a bitmap file in the test's folder.
 class BitmapFiles : public TempDirTest {

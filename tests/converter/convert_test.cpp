@@ -2,14 +2,13 @@
 #include "convert.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <random>
 #include <tuple>
 
 #include "bitmap.h"
+#include "file_size_limit.h"
 #include "support.h"
 
 namespace dromland2::test {
@@ -449,21 +448,14 @@ TEST_F(ConvertTest, FailedWriteKeepsPreviousFile) {
   WriteBytes(out, previous);
   ArrayPicture picture(2599, 200);
 
-  struct rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   RecordingReporter reporter;
   std::string error;
   try {
+    const qav::testdata::FileSizeLimit limit(4096);
     Convert(picture, out, reporter);
   } catch (const ConvertError& e) {
     error = e.what();
   }
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_NE(error.find("Cannot write \"" + out.string() + "\""), std::string::npos) << error;
   EXPECT_NE(error.find("too large"), std::string::npos) << error;
@@ -472,49 +464,8 @@ TEST_F(ConvertTest, FailedWriteKeepsPreviousFile) {
   EXPECT_EQ(std::count(reporter.events.begin(), reporter.events.end(), "message:All done!"), 0);
 }
 
-TEST_F(ConvertTest, NewFileGetsUsualMode) {
-  const mode_t mask = umask(022);
-  ArrayPicture picture(2, 2);
-  RecordingReporter reporter;
-  Convert(picture, dir / "out.ln2", reporter);
-  umask(mask);
-  EXPECT_EQ(fs::status(dir / "out.ln2").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                fs::perms::others_read);
-}
-
-TEST_F(ConvertTest, ReplacedFileKeepsItsMode) {
-  WriteBytes(dir / "out.ln2", {1});
-  fs::permissions(dir / "out.ln2",
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ArrayPicture picture(2, 2);
-  RecordingReporter reporter;
-  Convert(picture, dir / "out.ln2", reporter);
-  EXPECT_EQ(ReadBytes(dir / "out.ln2").size(), 32u);
-  EXPECT_EQ(fs::status(dir / "out.ln2").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-}
-
-TEST_F(ConvertTest, ThroughLinkReplacesTheTarget) {
-  fs::create_directory(dir / "real");
-  WriteBytes(dir / "real" / "land.ln2", {1});
-  fs::create_symlink(dir / "real" / "land.ln2", dir / "link.ln2");
-  ArrayPicture picture(2, 2);
-  RecordingReporter reporter;
-  Convert(picture, dir / "link.ln2", reporter);
-  EXPECT_TRUE(fs::is_symlink(dir / "link.ln2"));
-  EXPECT_EQ(ReadBytes(dir / "real" / "land.ln2").size(), 32u);
-}
-
-// Something that is not a regular file is written in place, not replaced.
-TEST_F(ConvertTest, DeviceWrittenInPlace) {
-  ArrayPicture picture(3, 3);
-  RecordingReporter reporter;
-  Convert(picture, "/dev/null", reporter);
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  EXPECT_EQ(reporter.events.back(), "message:All done!");
-}
-
+// How the file is written (modes, links, devices) is the writer's, tested with it in
+// tests/lib/output_file_test.cpp; here the converter's own message of a failed write.
 TEST_F(ConvertTest, FullDeviceIsAWriteError) {
   if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   ArrayPicture picture(2599, 20);

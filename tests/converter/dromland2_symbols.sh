@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# dromland2 shares only the landscape file's records with the game: nothing else of the game
-# (its renderer, heap, beep, frame loop) may be linked into it. The game itself must show those
-# names, so that a renamed function cannot make this check pass by accident.
-#   dromland2_symbols.sh DROMLAND2 QAV9J
+# dromland2 shares only the landscape file's records (and the world's size and the rule for the
+# columns the game reads, stated beside them) with the game: nothing else of the game (its
+# renderer, heap, beep, frame loop) may be linked into it. The game itself must show those
+# names, so that a renamed function cannot make this check pass by accident. Of the libraries
+# the programs share (lib/, namespace qavlib) it may hold two: the file writer every program
+# writes its files through, and where a program finds the game's data, and the programs' exit
+# codes; its qavlib names must all be names those define.
+#   dromland2_symbols.sh DROMLAND2 QAV9J OUTPUT_FILE_LIB DATA_FOLDER_LIB
 set -euo pipefail
 dromland2="$1"
 game="$2"
+shared_libs=("$3" "$4")
 
 # Functions of the game that a converter has no business with.
 game_only=(VStripLine RenderLandScape LoadLandscape MakeStars Heap::Alloc Bop Exec ShowImageRLE)
 forbidden="qav::($(IFS='|'; echo "${game_only[*]}"))\\("
 # The landscape file's records are all that may come from the game's namespace.
-records='qav::(tLandFileHeader::|tLandFileElement::|MakeLandFileHeader\(|\(anonymous namespace\)::(Get|Put)LE32\()'
+# (An unoptimised build keeps the world's size as constants of their own.)
+records='qav::(tLandFileHeader::|tLandFileElement::|MakeLandFileHeader\(|ColumnsRead\(|WORLD(WIDTH|HEIGHT)$|\(anonymous namespace\)::(Get|Put)LE32\()'
 
 symbols() { nm -C --defined-only "$1" | cut -d' ' -f3-; }
 
@@ -34,5 +40,27 @@ if [ -n "$others" ]; then
   echo "$others"
   fail=1
 fi
-[ "$fail" -eq 0 ] && echo "dromland2 links only the landscape file's records of the game"
+
+# The writer must be there (the converter writes through it), and nothing of lib/ but the two.
+# A name is lib/'s when qavlib shows before its parameters (dromland2's own functions may take
+# qavlib's types); it is told by what it belongs to, a class or a function of qavlib, as the
+# members a header defines are made where they are used.
+qavlib_names() {
+  sed -E 's/\(anonymous namespace\)/{anonymous}/g; s/\(.*//' | grep -oE 'qavlib::[A-Za-z0-9_{}]+' |
+    sort -u
+}
+# The programs' exit codes (lib/exit_codes.h, constants only) may show too, in a build that keeps
+# its constants as symbols.
+allowed="$( (for lib in "${shared_libs[@]}"; do symbols "$lib"; done | qavlib_names
+  sed -nE 's/^constexpr int (kExit[A-Za-z]+) .*/qavlib::\1/p' "$(dirname "$0")/../../lib/exit_codes.h") |
+  sort -u)"
+grep -q 'qavlib::OutputFile::Commit()' <<<"$in_tool" ||
+  { echo "FAIL: dromland2 does not write through qavlib::OutputFile"; fail=1; }
+foreign="$(qavlib_names <<<"$in_tool" | comm -23 - <(echo "$allowed") || true)"
+if [ -n "$foreign" ]; then
+  echo "FAIL: dromland2 holds names of qavlib that neither shared library it may use defines:"
+  echo "$foreign"
+  fail=1
+fi
+[ "$fail" -eq 0 ] && echo "dromland2 links only the landscape file's records of the game, and of lib/ the file writer and the data folder"
 exit "$fail"

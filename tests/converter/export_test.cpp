@@ -10,8 +10,8 @@
 
 #include "bitmap.h"
 #include "bmp_writer.h"
+#include "destination.h"
 #include "landscape_file.h"
-#include "output_file.h"
 #include "support.h"
 
 namespace dromland2::test {
@@ -538,7 +538,7 @@ TEST_F(ExportTest, ExportBitmapsDecodeToTheSamePixels) {
       }
       const fs::path path = dir / "p.bmp";
       {
-        OutputFile file(path);
+        Destination file(path);
         WriteBitmap(picture, file);
         file.Commit();
       }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "picture_file.h"
 #include "png_picture.h"
 #include "support.h"
 #include "test_data.h"

@@ -23,9 +23,7 @@ sleep 0.3
 
 # Up opens the engine: the aircraft takes off into the rising ground and crashes.
 crash_ms=$(now_ms)
-xdotool keydown Up
-sleep 0.1
-xdotool keyup Up
+hold Up 0.1
 # The hint waits a second of the crash: not yet half a second after it.
 sleep 0.4
 hinted && fail "the hint showed before a second of the crash: $(title)"
@@ -38,9 +36,7 @@ echo "title: $(title)"
 # D puts the aircraft back on the runway, and the hint goes with the next frame. Held for a
 # moment: a key pressed and let go between two frames is never seen.
 d_ms=$(now_ms)
-xdotool keydown d
-sleep 0.1
-xdotool keyup d
+hold d 0.1
 wait_for 2 plain || fail "the hint stayed after D: \"$(title)\""
 echo "the hint went $(($(now_ms) - d_ms)) ms after D"
 

@@ -54,12 +54,6 @@ attempts() {
     [ "$n" -gt 0 ] || return 1
   done
 }
-# Holds key $1 for $2 seconds: a key pressed and let go between two frames is never seen.
-hold() {
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
-}
 
 start_game -1
 wait_for 10 startup_done || fail "start-up lines did not appear"

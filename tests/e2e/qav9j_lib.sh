@@ -30,3 +30,21 @@ wait_for_end() {
   app_pid=""
   exec 7>&-
 }
+
+# Starts the game with ARGS, answers its Enter prompt, waits for its window and gives it the
+# focus; `win` names the window.
+open_window() {
+  start_game "$@"
+  wait_for 10 startup_done || fail "start-up lines did not appear"
+  echo >&7
+  wait_for 10 has_window || fail "no window after Enter"
+  win="$(window_id)"
+  xdotool windowfocus --sync "$win"
+}
+
+# Holds key $1 for $2 seconds: a key pressed and let go between two frames is never seen.
+hold() {
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}

@@ -12,14 +12,6 @@ mkdir -p "$HOME"
 "$MAKE_TEST_DATA" "$work/data" || fail "cannot make the test data"
 fail_logs="out err xvfb.log"
 
-open_window() {
-  start_game "$@"
-  wait_for 10 startup_done || fail "start-up lines did not appear"
-  echo >&7
-  wait_for 10 has_window || fail "no window after Enter"
-  win="$(window_id)"
-  xdotool windowfocus --sync "$win"
-}
 
 # --- F12: the picture of a game standing still at its start, as the runner shows it
 open_window -1

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # `cmake --install` of the build (already built: installing builds nothing) into a fresh prefix
 # gives a desktop program: the programs, the data, the desktop entries, the icons of every size,
-# the metainfo and the manual pages where a desktop looks for them. Then the installed programs
-# run from there alone, with that prefix's bin/ off the PATH: the game as its desktop entry
-# starts it, the runner on the installed data, and the converter, which makes the installed
-# landscape file again byte for byte. The entries and the pages name the folders of the prefix
-# given when installing, not the one the build was configured for, also in a prefix whose name
-# a shell or a desktop must quote, and staged under DESTDIR.
+# the metainfo, the manual pages and the licence where a desktop looks for them. Then the
+# installed programs run from there alone, with that prefix's bin/ off the PATH: the game as its
+# desktop entry starts it, the runner on the installed data, and the converter, which makes the
+# installed landscape file again byte for byte. The entries and the pages name the folders of
+# the prefix given when installing, not the one the build was configured for, also in a prefix
+# whose name a shell or a desktop must quote, and staged under DESTDIR.
 #
 # Environment: CMAKE, BUILD_DIR (the build), DATA_DIR (its data folder), GAME_ID, CONVERTER_ID,
 # ICON_SIZES (blank-separated), CONFIGURED_DATA (the data folder of the configured prefix).
@@ -115,6 +115,8 @@ done
 for page in man6/QAV9J.6 man6/qav9j-sim.6 man1/dromland2.1; do
   [ -s "$share/man/$page" ] || fail "share/man/$page is not installed"
 done
+cmp -s "$(dirname "$0")/../../LICENSE" "$share/doc/qav9j/LICENSE" ||
+  fail "share/doc/qav9j/LICENSE is not the licence"
 
 # --- the game, started as its desktop entry starts it: Exec= in the folder Path=, no terminal
 entry="$share/applications/$GAME_ID.desktop"

@@ -2,6 +2,7 @@
 // written as it ends) and playing it back with the runner, in this process and as a program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,14 +64,17 @@ void PrintTo(const RecordedGame& c, std::ostream* os) { *os << c.name; }
 // time does, and is written to the recording when it ends.
 class RecordingPlatform : public HeadlessPlatform {
  public:
-  RecordingPlatform(RecordingWriter& writer, const RecordedGame& game)
+  // Without a writer the waits go only to the platform's observer.
+  RecordingPlatform(RecordingWriter* writer, const RecordedGame& game)
       : writer_(writer), game_(game), rng_(game.seed) {}
 
-  void Delay(uint32_t ms) override {
-    if (!KeyboardInstalled() || !TimerInstalled()) {
-      HeadlessPlatform::Delay(ms);
-      return;
-    }
+  const Game* game = nullptr;
+  std::vector<uint32_t> frameOfWait;  // the frame each wait came in
+
+ protected:
+  void WaitBegins(uint32_t ms) override {
+    HeadlessPlatform::WaitBegins(ms);
+    if (!InPlay()) return;
     // std::mt19937's numbers are the same everywhere; they are reduced here rather than through
     // a distribution, whose results the standard leaves open.
     RecordedWait w{ms, static_cast<uint32_t>(rng_() % (ms / 15 + 1)), {}};
@@ -88,18 +92,15 @@ class RecordingPlatform : public HeadlessPlatform {
       w.keys.push_back(Make(Scan::Esc));
       escSent_ = true;
     }
-    for (uint8_t byte : w.keys) SendKey(byte);
-    DelayWithTicks(ms, w.ticks);
-    writer_.Wait(w);
+    for (uint8_t byte : w.keys) QueueKey(byte);
+    GiveTicks(w.ticks);
+    if (writer_) writer_->Wait(w);
     frameOfWait.push_back(game ? game->FrameCount : 0);
   }
-  TimeOfDay Now() override { return game_.time; }
-
-  const Game* game = nullptr;
-  std::vector<uint32_t> frameOfWait;  // the frame each wait came in
+  TimeOfDay ClockTime() override { return game_.time; }
 
  private:
-  RecordingWriter& writer_;
+  RecordingWriter* writer_;
   const RecordedGame& game_;
   std::mt19937 rng_;
   size_t waits_ = 0;
@@ -151,7 +152,8 @@ class Replay : public ::testing::Test {
   void SetUp() override { testdata::WriteDataSet(scratch.path()); }
 
   // Plays `c` as the desktop would, recording to "rec.txt" in the scratch folder (the current
-  // folder, which also holds the data).
+  // folder, which also holds the data): in version 1, written wait by wait as recordings before
+  // version 2 were, so that those still replay.
   Recording RecordGame(const RecordedGame& c) {
     if (c.flatGround) {
       testdata::WriteLandscape(scratch.path() / "nqav2.ln2",
@@ -160,19 +162,46 @@ class Replay : public ::testing::Test {
     {
       std::ofstream file(RecPath(), std::ios::binary);
       RecordingWriter writer(file);
-      RecordingPlatform plat(writer, c);
+      RecordingPlatform plat(&writer, c);
       plat.SetArgs(c.args);
       plat.QueueInput("");
       auto g = std::make_unique<Game>(plat);
       plat.game = g.get();
       DigestKeeper keeper;
       g->observer = &keeper;
-      writer.Start(c.args, plat.Now());
+      Recording head;
+      head.version = 1;
+      head.args = c.args;
+      head.time = plat.Now();
+      writer.Start(head);
       EXPECT_EQ(RunGame(*g), 0) << plat.ErrorOutput();
       writer.End(g->FrameCount, keeper.last);
       frameOfWait = plat.frameOfWait;
       EXPECT_TRUE(file.good());
     }
+    return LoadRecording(RecPath());
+  }
+
+  // The same game recorded by the game's own recorder, in the current version; over the file
+  // `landscape` when given, which the recording then holds.
+  Recording RecordGameNow(const RecordedGame& c, const std::string& landscape = "") {
+    RecordingPlatform plat(nullptr, c);
+    plat.SetArgs(c.args);
+    plat.QueueInput("");
+    auto g = std::make_unique<Game>(plat);
+    plat.game = g.get();
+    std::optional<std::string> land;
+    if (!landscape.empty()) {
+      land = ReadAll(landscape);
+      g->landscapeFile = landscape;
+    }
+    GameRecorder recorder(c.args, false, DataDigest(land), land);
+    plat.SetObserver(&recorder);
+    g->observer = &recorder;
+    EXPECT_EQ(RunGame(*g), 0) << plat.ErrorOutput();
+    std::string text, why;
+    EXPECT_TRUE(recorder.Finish(*g, 0, text, why)) << why;
+    std::ofstream(RecPath(), std::ios::binary) << text;
     return LoadRecording(RecPath());
   }
 
@@ -407,7 +436,11 @@ TEST_F(Replay, DamagedRecordingIsABadInputWithItsLine) {
 TEST_F(Replay, MissingRecording) {
   fs::remove(RecPath());
   EXPECT_EQ(ReplayInProcess().exitCode, kExitKeyFile);
-  EXPECT_EQ(err.str(), "qav9j-sim: " + RecPath() + ": cannot open the recording\n");
+  EXPECT_EQ(err.str(),
+            "qav9j-sim: " + RecPath() + ": cannot open the recording: No such file or directory\n");
+  fs::create_directory(RecPath());
+  EXPECT_EQ(ReplayInProcess().exitCode, kExitKeyFile);
+  EXPECT_EQ(err.str(), "qav9j-sim: " + RecPath() + ": cannot open the recording: Is a directory\n");
 }
 
 struct Refused {
@@ -450,6 +483,85 @@ TEST(ReplayOptionsParse, WithTheOutputs) {
   EXPECT_EQ(o.traceFile, "-");
   EXPECT_FALSE(o.seed.has_value());
   EXPECT_EQ(ParseOptions({}).replayFile, "");
+}
+
+// ---------------------------------------------------------------- version 2
+
+// The game's own recorder writes version 2: its data digest and checkpoints, which a replay of
+// the same game meets.
+TEST_F(Replay, Version2PlaysBackExactlyAndMeetsItsCheckpoints) {
+  const Recording rec = RecordGameNow(kGames[0]);
+  EXPECT_EQ(rec.version, 2);
+  EXPECT_EQ(rec.dataDigest, DataDigest());
+  ASSERT_GT(rec.frames, kCheckpointFrames);
+  ASSERT_EQ(rec.checkpoints.size(), (rec.frames - 1) / kCheckpointFrames);
+  for (size_t k = 0; k < rec.checkpoints.size(); ++k)
+    EXPECT_EQ(rec.checkpoints[k].frame, (k + 1) * kCheckpointFrames);
+  const SimResult r = ReplayInProcess();
+  EXPECT_EQ(r.exitCode, 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(r.framesRun, rec.frames);
+}
+
+// A key byte changed before the first checkpoint: the replay stops there and names it.
+TEST_F(Replay, AChangeIsFoundAtTheFirstCheckpointAfterIt) {
+  const Recording rec = RecordGameNow(kGames[0]);
+  std::vector<std::string> lines = ReadLines(RecPath());
+  size_t edited = 0;
+  for (size_t i = 0; i < lines.size() && lines[i].rfind("c ", 0) != 0; ++i) {
+    if (lines[i].rfind("w ", 0) == 0 && std::count(lines[i].begin(), lines[i].end(), ' ') >= 3)
+      edited = i;  // the last wait with keys before the first checkpoint
+  }
+  ASSERT_GT(edited, 0u);
+  lines[edited].replace(lines[edited].rfind(' ') + 1, 2, "10");  // Q, held from then on
+  WriteLines(lines);
+  const SimResult r = ReplayInProcess();
+  EXPECT_EQ(r.exitCode, kExitReplay);
+  const std::string head =
+      "qav9j-sim: replay: frame 100 differs from the recording's checkpoint "
+      "1: state ";
+  EXPECT_EQ(err.str().rfind(head, 0), 0u) << err.str();
+  EXPECT_NE(err.str().find(" but " + DigestHex(rec.checkpoints[0].digest) + " in the recording\n"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(r.framesRun, 100u);  // it went no further
+}
+
+// Other data files than those recorded over: a warning, and the replay goes on (a palette of
+// other colours plays the same game).
+TEST_F(Replay, OtherDataIsAWarning) {
+  const Recording rec = RecordGameNow(kGames[0]);
+  std::ofstream(scratch / "qav.pal", std::ios::binary) << std::string(768, '\x07');
+  const SimResult r = ReplayInProcess();
+  EXPECT_EQ(r.exitCode, 0) << err.str();
+  EXPECT_EQ(err.str(),
+            "qav9j-sim: warning: the data files here differ from those the game was "
+            "recorded over (data " +
+                DigestHex(DataDigest()) + " here, " + DigestHex(rec.dataDigest) +
+                " in the recording): it may not play back the same\n");
+}
+
+// A game played over a landscape file of its own holds it, and replays over it anywhere.
+TEST_F(Replay, AnEmbeddedLandscapeIsPlayedOver) {
+  const std::string mine = scratch / "mine.ln2";
+  testdata::WriteLandscape(mine, std::vector<testdata::LandColumn>(WORLDWIDTH, {170, 160}));
+  const Recording rec = RecordGameNow(kGames[0], mine);
+  ASSERT_TRUE(rec.landscape);
+  EXPECT_EQ(*rec.landscape, ReadAll(mine));
+  fs::remove(mine);
+  const SimResult r = ReplayInProcess();
+  EXPECT_EQ(r.exitCode, 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  // Over the folder's own landscape the same waits play another game.
+  std::vector<std::string> lines = ReadLines(RecPath());
+  const auto land = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.rfind("land ", 0) == 0; });
+  ASSERT_NE(land, lines.end());
+  lines.erase(land, std::find_if(land + 1, lines.end(),
+                                 [](const std::string& l) { return l.rfind("l ", 0) != 0; }));
+  WriteLines(lines);
+  EXPECT_EQ(ReplayInProcess().exitCode, kExitReplay);
+  EXPECT_NE(err.str().find("warning: the data files here differ"), std::string::npos) << err.str();
 }
 
 }  // namespace

@@ -123,5 +123,21 @@ TEST_F(SimBinary, UsageErrorsAndHelp) {
   EXPECT_EQ(stdoutText.rfind("Usage: qav9j-sim", 0), 0u) << stdoutText;
 }
 
+#ifdef QAV_FAULT_HOOKS
+// A digest the library cannot make (the tests' fault hook): one line with the reason, its own
+// exit code, and no half-written trace left behind.
+TEST_F(SimBinary, AFailedDigestEndsTheRunWithItsReason) {
+  const ProgramRun run = RunIn(work.path().string(), "QAV9J_FAULT=digest:9 '" QAV_SIM_BINARY "' " +
+                                                         DataArg() + "--frames 30 --trace t.jsonl");
+  EXPECT_EQ(run.code, kExitDigest) << run.err;
+  EXPECT_EQ(run.err,
+            "qav9j-sim: the trace's digests could not be made: SHA-256 from libcrypto failed: the "
+            "tests' fault hook\n");
+  EXPECT_FALSE(fs::exists(work / "t.jsonl"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 2)
+      << "only out.txt and err.txt";
+}
+#endif
+
 }  // namespace
 }  // namespace qav::sim

@@ -21,6 +21,18 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
+// The backend with the titles it showed when play paused and went on.
+class WatchedSdlPlatform : public SdlPlatform {
+ public:
+  std::vector<std::string> pauseTitles;
+
+ protected:
+  void PauseShown(bool paused) override {
+    SdlPlatform::PauseShown(paused);
+    pauseTitles.push_back(SDL_GetWindowTitle(Window()));
+  }
+};
+
 class SdlPlatformTest : public ::testing::Test {
  protected:
   SdlPlatformTest() {
@@ -65,7 +77,7 @@ class SdlPlatformTest : public ::testing::Test {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   }
 
-  SdlPlatform plat;
+  WatchedSdlPlatform plat;
   std::vector<uint8_t> keys;
 };
 
@@ -533,23 +545,6 @@ TEST_F(SdlPlatformTest, DelayHoldsTheCaller) {
   EXPECT_GE(steady_clock::now() - t0, milliseconds(30));
 }
 
-TEST(TicksDue, FallAtThePcRateNeverEarly) {
-  using std::chrono::nanoseconds;
-  const struct {
-    int64_t ns;
-    uint64_t ticks;
-  } cases[] = {{0, 0},
-               {-5, 0},
-               {54925401, 0},  // tick 1 falls at 65536 / 1193182 s = 54.9254016 ms
-               {54925402, 1},
-               {109850802, 1},  // tick 2 at 109.8508023 ms
-               {109850803, 2},
-               {1000000000, 18},
-               {3600000000000, 65543},                   // an hour
-               {int64_t(86400) * 1000000000, 1573042}};  // a day
-  for (const auto& c : cases) EXPECT_EQ(TicksDue(nanoseconds(c.ns)), c.ticks) << c.ns << " ns";
-}
-
 // Ticks and key bytes reach the game only inside its waits: nothing arrives while it works.
 TEST_F(SdlPlatformTest, TicksAndKeysArriveOnlyInsideWaits) {
   OpenAt(640, 480);
@@ -558,7 +553,7 @@ TEST_F(SdlPlatformTest, TicksAndKeysArriveOnlyInsideWaits) {
   const auto t0 = steady_clock::now();
   plat.InstallTimer([&] { ++ticks; });
   PushKey(SDL_SCANCODE_B, true);
-  plat.Present();  // handles the window's events
+  plat.Present();  // the picture only: the events wait for the game's wait
   std::this_thread::sleep_for(milliseconds(130));
   EXPECT_EQ(ticks, 0);
   EXPECT_TRUE(keys.empty());
@@ -577,10 +572,14 @@ TEST_F(SdlPlatformTest, EachWaitReportsWhatItDelivered) {
     uint32_t ms, ticks;
     std::vector<uint8_t> keys;
   };
-  std::vector<Wait> waits;
-  plat.SetWaitObserver([&](uint32_t ms, uint32_t ticks, const std::vector<uint8_t>& k) {
-    waits.push_back({ms, ticks, k});
-  });
+  struct Observer : PlayObserver {
+    std::vector<Wait> waits;
+    void Waited(uint32_t ms, uint32_t ticks, const std::vector<uint8_t>& k) override {
+      waits.push_back({ms, ticks, k});
+    }
+  } observer;
+  std::vector<Wait>& waits = observer.waits;
+  plat.SetObserver(&observer);
   plat.Delay(1);  // no handlers yet: not a wait of play
   EXPECT_TRUE(waits.empty());
 
@@ -647,11 +646,12 @@ TEST_P(SdlPause, TheWaitAndTheTicksHoldUntilPlayGoesOn) {
   } else {
     Push(SDL_WINDOWEVENT_FOCUS_LOST);
   }
-  plat.Present();  // the pause takes hold between waits
-  ASSERT_TRUE(plat.Paused());
-  EXPECT_STREQ(SDL_GetWindowTitle(plat.Window()), "QAV9J (paused)");
+  plat.Present();  // the picture only: the pause takes hold in the wait
+  EXPECT_FALSE(plat.Paused());
 
   constexpr auto kHeld = milliseconds(400);
+  // From before the thread starts: the pause lasts at least kHeld from here.
+  const auto t0 = steady_clock::now();
   std::thread resume([&] {
     std::this_thread::sleep_for(kHeld);
     switch (c.resume) {
@@ -661,11 +661,11 @@ TEST_P(SdlPause, TheWaitAndTheTicksHoldUntilPlayGoesOn) {
       case ResumeBy::StopSignal: raise(SIGTERM); break;
     }
   });
-  const auto t0 = steady_clock::now();
   plat.Delay(30);
   const auto took = steady_clock::now() - t0;
   resume.join();
   EXPECT_FALSE(plat.Paused());
+  EXPECT_EQ(plat.pauseTitles, (std::vector<std::string>{"QAV9J (paused)", "QAV9J"}));
   EXPECT_STREQ(SDL_GetWindowTitle(plat.Window()), "QAV9J");
   EXPECT_GE(took, kHeld + milliseconds(30) - milliseconds(5));
   // About 30 ms of play passed, not 430: no tick, or one where the clock was close to one.
@@ -741,6 +741,17 @@ TEST_F(SdlPlatformTest, GamepadControlsActAsTheirKeys) {
                                      Make(Scan::Left),  kExtendedPrefix,    Break(Scan::Left),
                                      Make(Scan::B),     Break(Scan::B),     Make(Scan::Esc)};
   EXPECT_EQ(keys, want);
+
+  // New bindings while a control is held: its key comes up, so that none stays held in the game.
+  keys.clear();
+  button(SDL_CONTROLLER_BUTTON_X, true);
+  plat.Delay(1);
+  EXPECT_EQ(keys, std::vector<uint8_t>{Make(Scan::Keypad5)});
+  plat.SetPadBindings({{PadButton(SDL_CONTROLLER_BUTTON_X), SDL_SCANCODE_SPACE}});
+  plat.Delay(1);
+  // X's Keypad 5, and Start's Esc, held since above.
+  EXPECT_EQ(keys,
+            (std::vector<uint8_t>{Make(Scan::Keypad5), Break(Scan::Keypad5), Break(Scan::Esc)}));
 }
 
 // Whole-number scaling: the largest multiple, centred, every pixel copied without a blend.

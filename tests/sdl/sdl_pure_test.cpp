@@ -10,87 +10,38 @@
 #include <string>
 #include <vector>
 
+#include "key_cases.h"
 #include "platform_sdl.h"
 
 namespace qav {
 namespace {
 
-struct KeyCase {
-  SDL_Scancode sc;
-  std::vector<uint8_t> make;
-  std::vector<uint8_t> brk;
-};
-
-// A key of the main block or the keypad: its own code going down and coming up.
-KeyCase Plain(SDL_Scancode sc, Scan key) { return {sc, {Make(key)}, {Break(key)}}; }
-// A grey key added beside an older one: the prefix first, then the older key's code.
-KeyCase Grey(SDL_Scancode sc, Scan key) {
-  return {sc, {kExtendedPrefix, Make(key)}, {kExtendedPrefix, Break(key)}};
-}
-// No key of a PC keyboard: nothing is sent.
-KeyCase NoPcKey(SDL_Scancode sc) { return {sc, {}, {}}; }
-
-std::vector<uint8_t> Bytes(SDL_Scancode sc, bool down) {
+std::vector<int> Bytes(SDL_Scancode sc, bool down) {
   uint8_t out[2] = {0, 0};
   int n = PcKeyBytes(PcKeyFor(sc), down, out);
-  return std::vector<uint8_t>(out, out + n);
+  return std::vector<int>(out, out + n);
 }
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << SDL_GetScancodeName(c.sc); }
+class PcKeyTable : public ::testing::TestWithParam<testdata::PcKeyCase> {};
 
-class PcKeyTable : public ::testing::TestWithParam<KeyCase> {};
-
+// The key table's own cases, by SDL's scancodes (the USB HID usages).
 TEST_P(PcKeyTable, MakeAndBreakBytes) {
-  const KeyCase& c = GetParam();
-  EXPECT_EQ(Bytes(c.sc, true), c.make) << SDL_GetScancodeName(c.sc);
-  EXPECT_EQ(Bytes(c.sc, false), c.brk) << SDL_GetScancodeName(c.sc);
+  const testdata::PcKeyCase& c = GetParam();
+  const auto sc = static_cast<SDL_Scancode>(c.usage);
+  EXPECT_EQ(Bytes(sc, true), c.make) << SDL_GetScancodeName(sc);
+  EXPECT_EQ(Bytes(sc, false), c.brk) << SDL_GetScancodeName(sc);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, PcKeyTable,
-    ::testing::Values(
-        // Letters, digits and the keys the game reads.
-        Plain(SDL_SCANCODE_A, Scan::A), Plain(SDL_SCANCODE_Q, Scan::Q),
-        Plain(SDL_SCANCODE_P, Scan::P), Plain(SDL_SCANCODE_L, Scan::L),
-        Plain(SDL_SCANCODE_Z, Scan::Z), Plain(SDL_SCANCODE_X, Scan::X),
-        Plain(SDL_SCANCODE_C, Scan::C), Plain(SDL_SCANCODE_B, Scan::B),
-        Plain(SDL_SCANCODE_M, Scan::M), Plain(SDL_SCANCODE_D, Scan::D),
-        Plain(SDL_SCANCODE_F, Scan::F), Plain(SDL_SCANCODE_G, Scan::G),
-        Plain(SDL_SCANCODE_1, Scan::Digit1), Plain(SDL_SCANCODE_9, Scan::Digit9),
-        Plain(SDL_SCANCODE_0, Scan::Digit0), Plain(SDL_SCANCODE_ESCAPE, Scan::Esc),
-        Plain(SDL_SCANCODE_RETURN, Scan::Enter), Plain(SDL_SCANCODE_SPACE, Scan::Space),
-        Plain(SDL_SCANCODE_TAB, Scan::Tab), Plain(SDL_SCANCODE_BACKSPACE, Scan::Backspace),
-        Plain(SDL_SCANCODE_COMMA, Scan::Comma), Plain(SDL_SCANCODE_PERIOD, Scan::FullStop),
-        Plain(SDL_SCANCODE_SLASH, Scan::Slash), Plain(SDL_SCANCODE_GRAVE, Scan::Grave),
-        Plain(SDL_SCANCODE_LSHIFT, Scan::LeftShift), Plain(SDL_SCANCODE_RSHIFT, Scan::RightShift),
-        Plain(SDL_SCANCODE_LCTRL, Scan::Ctrl), Plain(SDL_SCANCODE_LALT, Scan::Alt),
-        // Function keys: F11 and F12 came later and sit apart.
-        Plain(SDL_SCANCODE_F1, Scan::F1), Plain(SDL_SCANCODE_F10, Scan::F10),
-        Plain(SDL_SCANCODE_F11, Scan::F11), Plain(SDL_SCANCODE_F12, Scan::F12),
-        // The keypad sends its own codes, whatever NumLock says.
-        Plain(SDL_SCANCODE_KP_5, Scan::Keypad5), Plain(SDL_SCANCODE_KP_8, Scan::Keypad8),
-        Plain(SDL_SCANCODE_KP_4, Scan::Keypad4), Plain(SDL_SCANCODE_KP_7, Scan::Keypad7),
-        Plain(SDL_SCANCODE_KP_9, Scan::Keypad9), Plain(SDL_SCANCODE_KP_0, Scan::Keypad0),
-        Plain(SDL_SCANCODE_KP_PERIOD, Scan::KeypadPoint),
-        Plain(SDL_SCANCODE_KP_PLUS, Scan::KeypadPlus),
-        // Grey keys: the keypad's codes, or the main block's, after the prefix.
-        Grey(SDL_SCANCODE_UP, Scan::Up), Grey(SDL_SCANCODE_DOWN, Scan::Down),
-        Grey(SDL_SCANCODE_LEFT, Scan::Left), Grey(SDL_SCANCODE_RIGHT, Scan::Right),
-        Grey(SDL_SCANCODE_HOME, Scan::Home), Grey(SDL_SCANCODE_END, Scan::End),
-        Grey(SDL_SCANCODE_PAGEUP, Scan::PageUp), Grey(SDL_SCANCODE_PAGEDOWN, Scan::PageDown),
-        Grey(SDL_SCANCODE_INSERT, Scan::Insert), Grey(SDL_SCANCODE_DELETE, Scan::Delete),
-        Grey(SDL_SCANCODE_KP_ENTER, Scan::Enter), Grey(SDL_SCANCODE_KP_DIVIDE, Scan::Slash),
-        Grey(SDL_SCANCODE_RCTRL, Scan::Ctrl), Grey(SDL_SCANCODE_RALT, Scan::Alt),
-        // Keys a PC keyboard does not have send nothing.
-        NoPcKey(SDL_SCANCODE_UNKNOWN), NoPcKey(SDL_SCANCODE_F13), NoPcKey(SDL_SCANCODE_AUDIOPLAY)),
-    [](const auto& info) {
-      std::string name;
-      for (char ch : std::string(SDL_GetScancodeName(info.param.sc))) {
-        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-      }
-      // "Keypad ." and "." keep apart
-      return name + "_" + std::to_string(static_cast<int>(info.param.sc));
-    });
+INSTANTIATE_TEST_SUITE_P(Keys, PcKeyTable, ::testing::ValuesIn(testdata::PcKeyCases()),
+                         [](const auto& info) {
+                           const auto sc = static_cast<SDL_Scancode>(info.param.usage);
+                           std::string name;
+                           for (char ch : std::string(SDL_GetScancodeName(sc))) {
+                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+                           }
+                           // "Keypad ." and "." keep apart
+                           return name + "_" + std::to_string(info.param.usage);
+                         });
 
 // Every letter has a code of its own, below the extended range.
 TEST(PcKeys, LettersAreDistinctMakeCodes) {

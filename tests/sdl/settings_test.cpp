@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -571,6 +572,172 @@ TEST_F(SettingsFile, ReadOnlyFolderFailsAndTheOldFileStays) {
   EXPECT_FALSE(WriteSettingsFile(path, "volume = 5\n", error));
   EXPECT_NE(error.find(path.string()), std::string::npos) << error;
   EXPECT_EQ(Read(path), "volume = 1\n");
+}
+
+// A settings file kept elsewhere (a folder of the player's own, under version control) through a
+// link: the link stays, the file it points at is written, and its mode is kept.
+TEST_F(SettingsFile, ALinkedFileStaysALinkWithItsModeKept) {
+  fs::create_directories(dir_ / "dotfiles");
+  const fs::path target = dir_ / "dotfiles" / "qav9j.ini";
+  Put(target, "volume = 1\n");
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  const fs::path path = dir_ / "config" / "qav9j" / "settings.ini";
+  fs::create_directories(path.parent_path());
+  fs::create_symlink("../../dotfiles/qav9j.ini", path);
+  std::string error;
+  ASSERT_TRUE(WriteSettingsFile(path, "volume = 5\n", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(fs::read_symlink(path), "../../dotfiles/qav9j.ini");
+  EXPECT_EQ(Read(target), "volume = 5\n");
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Names(dir_ / "dotfiles"), std::vector<std::string>{"qav9j.ini"});
+}
+
+// A new file gets the mode any file the player makes gets: 0666 less the umask.
+TEST_F(SettingsFile, ANewFileGetsTheModeTheUmaskLeaves) {
+  const fs::path path = dir_ / "settings.ini";
+  const mode_t mask = umask(022);
+  std::string error;
+  const bool written = WriteSettingsFile(path, "volume = 5\n", error);
+  umask(mask);
+  ASSERT_TRUE(written) << error;
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// --- Reading and keeping the file, as the program does at its start and end.
+
+TEST_F(SettingsFile, NoFileMeansTheDefaultsAndOneIsWrittenAtTheEnd) {
+  const fs::path path = dir_ / "qav9j" / "settings.ini";
+  std::ostringstream err;
+  const LoadedSettings loaded = LoadSettings(path, err);
+  EXPECT_FALSE(loaded.existed);
+  EXPECT_EQ(loaded.settings, Settings{});
+  PlayedSettings played;
+  played.volume = 40;
+  SaveSettings(loaded, CommandLine{}, played, err);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(Parsed(Read(path)).volume, 40);
+}
+
+TEST_F(SettingsFile, NoPlaceForAFileMeansNothingIsWritten) {
+  std::ostringstream err;
+  const LoadedSettings loaded = LoadSettings(std::nullopt, err);
+  SaveSettings(loaded, CommandLine{}, PlayedSettings{}, err);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_TRUE(Names(dir_).empty());
+}
+
+// What the player changed while playing is kept; what the command line asked for holds for that
+// run only; an unchanged file is not written at all.
+struct KeepCase {
+  const char* name;
+  std::function<void(CommandLine&, PlayedSettings&)> run;
+  std::string expected;  // the file afterwards
+};
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsKept : public SettingsFile, public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(SettingsKept, AsThePlayerLeftThem) {
+  const fs::path path = dir_ / "settings.ini";
+  const std::string before =
+      "# mine\nvolume = 30\nmute = no\nfullscreen = no\nwindow_size = 640x480\n"
+      "window_position = 10,20\n";
+  Put(path, before);
+  std::ostringstream err;
+  const LoadedSettings loaded = LoadSettings(path, err);
+  CommandLine cl;
+  PlayedSettings played;
+  played.volume = 30;
+  played.windowKnown = true;
+  played.windowSize = {640, 480};
+  played.windowPosition = {false, 10, 20};
+  GetParam().run(cl, played);
+  SaveSettings(loaded, cl, played, err);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(Read(path), GetParam().expected == "" ? before : GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsKept,
+    ::testing::Values(
+        KeepCase{"NothingChangedWritesNothing", [](CommandLine&, PlayedSettings&) {}, ""},
+        KeepCase{"VolumeChangedInPlay", [](CommandLine&, PlayedSettings& p) { p.volume = 70; },
+                 "# mine\nvolume = 70\nmute = no\nfullscreen = no\nwindow_size = 640x480\n"
+                 "window_position = 10,20\naspect = yes\nscaling = smooth\n"},
+        KeepCase{"VolumeFromTheCommandLineIsNotKept",
+                 [](CommandLine& cl, PlayedSettings& p) {
+                   cl.volume = 70;
+                   p.volume = 70;
+                 },
+                 ""},
+        KeepCase{"WindowMovedAndResized",
+                 [](CommandLine&, PlayedSettings& p) {
+                   p.windowSize = {960, 720};
+                   p.windowPosition = {false, -5, 7};
+                 },
+                 "# mine\nvolume = 30\nmute = no\nfullscreen = no\nwindow_size = 960x720\n"
+                 "window_position = -5,7\naspect = yes\nscaling = smooth\n"},
+        KeepCase{"WindowOfAScaleFromTheCommandLineIsNotKept",
+                 [](CommandLine& cl, PlayedSettings& p) {
+                   cl.scale = 3;
+                   p.windowSize = {960, 720};
+                 },
+                 ""},
+        KeepCase{"NoWindowKeepsTheFilesWindow",
+                 [](CommandLine&, PlayedSettings& p) {
+                   p.windowKnown = false;
+                   p.windowSize = {};
+                   p.fullscreen = true;
+                 },
+                 ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file of garbage: every warning is one line on the terminal, its odd bytes shown as \xHH, and
+// the file is never replaced by the game unasked.
+TEST_F(SettingsFile, GarbageIsShownEscapedInTheWarnings) {
+  const fs::path path = dir_ / "settings.ini";
+  std::string garbage = "volume = \x1b[2J\xff\n";
+  for (int b = 0; b < 256; ++b) {
+    if (b != '\n') garbage += static_cast<char>(b);
+  }
+  garbage += "\nmute\x07 = yes\n\x80\x81 = \x01\n";
+  Put(path, garbage);
+  std::ostringstream err;
+  const LoadedSettings loaded = LoadSettings(path, err);
+  const std::string shown = err.str();
+  for (char c : shown) {
+    const auto u = static_cast<unsigned char>(c);
+    ASSERT_TRUE(c == '\n' || (u >= 0x20 && u < 0x7f)) << "byte " << int(u) << " in\n" << shown;
+  }
+  EXPECT_NE(shown.find(path.string() + ":1: volume needs a whole number from 0 to 100, not "
+                                       "\"\\x1b[2J\\xff\"; the line is ignored\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find(":3: unknown key \"mute\\x07\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find(":4: unknown key \"\\x80\\x81\""), std::string::npos) << shown;
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 4) << shown;
+  EXPECT_EQ(loaded.settings, Settings{});
+}
+
+struct ShownCase {
+  std::string text, shown;
+};
+
+TEST(SettingsShown, PrintableAsciiAsItIsEveryOtherByteInHex) {
+  const ShownCase cases[] = {
+      {"volume = 5 # ok ~", "volume = 5 # ok ~"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\t\r\n", "\\x09\\x0d\\x0a"},
+      {"\x7f\x80\xff", "\\x7f\\x80\\xff"},
+      {"\xc3\xa9t\xc3\xa9", "\\xc3\\xa9t\\xc3\\xa9"},  // UTF-8 too: the terminal's may differ
+      {"\\x41", "\\x41"},
+  };
+  for (const ShownCase& c : cases) EXPECT_EQ(ShownText(c.text), c.shown) << c.text;
 }
 
 }  // namespace

@@ -45,6 +45,14 @@ void PutLE32(std::vector<uint8_t>& v, uint32_t x) {
   for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
 
+void SetLE16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+  for (size_t i = 0; i < 2; ++i) v.at(at + i) = static_cast<uint8_t>(x >> (8 * i));
+}
+
+void SetLE32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+  for (size_t i = 0; i < 4; ++i) v.at(at + i) = static_cast<uint8_t>(x >> (8 * i));
+}
+
 void PutBE32(std::vector<uint8_t>& v, uint32_t x) {
   for (int i = 3; i >= 0; --i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }

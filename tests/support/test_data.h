@@ -48,6 +48,9 @@ class ScratchFolder : public TempFolder {
 
 void PutLE16(std::vector<uint8_t>& v, int32_t x);  // the low 16 bits
 void PutLE32(std::vector<uint8_t>& v, uint32_t x);
+// The same written over the bytes at `at`, which must be there.
+void SetLE16(std::vector<uint8_t>& v, size_t at, uint32_t x);  // the low 16 bits
+void SetLE32(std::vector<uint8_t>& v, size_t at, uint32_t x);
 void PutBE32(std::vector<uint8_t>& v, uint32_t x);
 // The CRC-32 that closes every PNG chunk (over its type and data).
 uint32_t Crc32(const uint8_t* p, size_t n);

@@ -13,6 +13,7 @@
 #include "projectiles.h"
 #include "test_data.h"
 #include "vga.h"
+#include "world_pieces.h"
 #include "world_test_support.h"
 
 namespace qav {
@@ -20,6 +21,8 @@ namespace {
 
 using projtest::kFlatGround;
 using projtest::ProjectileWorld;
+using testdata::BlankPage;
+using testdata::PageWithSquare;
 using worldtest::ExpectedPieces;
 using worldtest::Piece;
 using worldtest::RefRandom;
@@ -415,7 +418,7 @@ TEST_F(BombHit, WhatItsCentreMeetsDecidesTheExplosion) {
 // frame page as the drawing target and the window at world column 1000.
 class BombDraw : public BombWorld {
  protected:
-  static constexpr uint8_t kPage = 0xAB;
+  static constexpr uint8_t kPage = testdata::kPageBackground;
 
   void SetUp() override {
     BombWorld::SetUp();
@@ -432,17 +435,7 @@ class BombDraw : public BombWorld {
     FreeBombPics(g);
     BombWorld::TearDown();
   }
-  // The page with a square of `colour` drawn at (x, y): columns x+1..x+15 of rows y..y+15, and
-  // the tail byte under column x+1.
-  static std::vector<uint8_t> PageWithSquare(int x, int y, uint8_t colour) {
-    std::vector<uint8_t> page(PAGESIZE, kPage);
-    for (int row = y; row < y + 16; ++row)
-      for (int col = x + 1; col < x + 16; ++col) page[row * 320 + col] = colour;
-    page[(y + 16) * 320 + x + 1] = colour;
-    return page;
-  }
   std::vector<uint8_t> Page() const { return std::vector<uint8_t>(g.VPage, g.VPage + PAGESIZE); }
-  static std::vector<uint8_t> BlankPage() { return std::vector<uint8_t>(PAGESIZE, kPage); }
 
   testdata::ScratchFolder dir;
 };

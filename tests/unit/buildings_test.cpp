@@ -13,12 +13,15 @@
 #include "platform_headless.h"
 #include "test_data.h"
 #include "vga.h"
+#include "world_pieces.h"
 #include "world_test_support.h"
 
 namespace qav {
 namespace {
 
 using K = tBuildingKind;
+using testdata::BlankPage;
+using testdata::PageWithSquare;
 
 // A building slot filled with values no operation here would write.
 void Scribble(tBuilding& b, int seed) {
@@ -186,12 +189,7 @@ TEST(BuildingHitArea, HasNoBottomEdge) {
   };
   for (K kind : {K::Hangar, K::Rubble}) {  // rubble keeps its area; the hit test asks IsDead
     tBuilding b;
-    b.MapX = 10000;
-    b.Mapy = 12000;
-    b.Width = 16;
-    b.Height = 16;
-    b.Health = 1;
-    b.Kind = kind;
+    testdata::StandBuilding(b, 10000, 12000, kind);
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message()
                    << "(" << c.x << ", " << c.y << ") kind " << static_cast<int>(kind));
@@ -254,7 +252,7 @@ TEST(BuildingState, BlowupLeavesTankRubbleOrRubbleAndNothingElseChanges) {
 // column; the frame page as the drawing target.
 class BuildingDraw : public ::testing::Test {
  protected:
-  static constexpr uint8_t kPage = 0xAB;
+  static constexpr uint8_t kPage = testdata::kPageBackground;
 
   void SetUp() override {
     for (const char* name :
@@ -278,28 +276,11 @@ class BuildingDraw : public ::testing::Test {
     EXPECT_EQ(p.heap().BlocksHeld(), 0u);
   }
 
-  tBuilding At(int32_t mapX, int32_t mapY, K kind, tTeam owner = tTeam::Red) {
+  static tBuilding At(int32_t mapX, int32_t mapY, K kind, tTeam owner = tTeam::Red) {
     tBuilding b;
-    b.MapX = mapX;
-    b.Mapy = mapY;
-    b.Width = 16;
-    b.Height = 16;
-    b.Health = 1;
-    b.Kind = kind;
-    b.Owner = owner;
-    return b;
-  }
-  // The page with a square of `colour` drawn at (x, y): columns x+1..x+15 of rows y..y+15,
-  // and the tail byte under column x+1.
-  static std::vector<uint8_t> PageWithSquare(int x, int y, uint8_t colour) {
-    std::vector<uint8_t> page(PAGESIZE, kPage);
-    for (int row = y; row < y + 16; ++row)
-      for (int col = x + 1; col < x + 16; ++col) page[row * 320 + col] = colour;
-    page[(y + 16) * 320 + x + 1] = colour;
-    return page;
+    return testdata::StandBuilding(b, mapX, mapY, kind, 1, owner);
   }
   std::vector<uint8_t> Page() const { return std::vector<uint8_t>(g.VPage, g.VPage + PAGESIZE); }
-  static std::vector<uint8_t> BlankPage() { return std::vector<uint8_t>(PAGESIZE, kPage); }
 
   testdata::ScratchFolder dir;
   HeadlessPlatform p;

@@ -11,6 +11,7 @@
 #include "projectile_test_support.h"
 #include "projectiles.h"
 #include "vga.h"
+#include "world_pieces.h"
 #include "world_test_support.h"
 
 namespace qav {
@@ -18,6 +19,7 @@ namespace {
 
 using projtest::kFlatGround;
 using projtest::ProjectileWorld;
+using testdata::BlankPage;
 using worldtest::ExpectedPieces;
 using worldtest::Piece;
 using worldtest::RefRandom;
@@ -497,7 +499,7 @@ TEST_F(BulletHit, WithEveryBombSlotInUseTheExplosionIsSkipped) {
 // The frame page as the drawing target, with the window at world column 1000.
 class BulletDraw : public BulletWorld {
  protected:
-  static constexpr uint8_t kPage = 0xAB;
+  static constexpr uint8_t kPage = testdata::kPageBackground;
   static constexpr uint8_t kScreen = 0x5C;
 
   void SetUp() override {
@@ -514,7 +516,7 @@ class BulletDraw : public BulletWorld {
   }
   std::vector<uint8_t> Page() const { return std::vector<uint8_t>(g.VPage, g.VPage + PAGESIZE); }
   static std::vector<uint8_t> PageWithDot(int x, int y, uint8_t colour) {
-    std::vector<uint8_t> page(PAGESIZE, kPage);
+    std::vector<uint8_t> page = BlankPage();
     page[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)] = colour;
     return page;
   }
@@ -546,7 +548,7 @@ TEST_F(BulletDraw, OnePixelWhereTheWindowHoldsIt) {
     EXPECT_EQ(b.MapX, c.mapX);
     EXPECT_EQ(b.Mapy, c.mapY);
     const std::vector<uint8_t> expected =
-        c.drawn ? PageWithDot(c.screenX, c.screenY, 121) : std::vector<uint8_t>(PAGESIZE, kPage);
+        c.drawn ? PageWithDot(c.screenX, c.screenY, 121) : BlankPage();
     EXPECT_TRUE(Page() == expected);
   }
   EXPECT_EQ(p.ScreenMemory()[50 * 320 + 1], kScreen) << "only the drawing target is written";
@@ -576,7 +578,7 @@ TEST_F(BulletDraw, AFreeSlotDrawsNothingAndKeepsItsScreenPlace) {
   b.Draw(g);
   EXPECT_EQ(b.ScreenX, 11);
   EXPECT_EQ(b.Screeny, 22);
-  EXPECT_TRUE(Page() == std::vector<uint8_t>(PAGESIZE, kPage));
+  EXPECT_TRUE(Page() == BlankPage());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "aircraft.h"
 #include "aircraft_test_support.h"
+#include "world_pieces.h"
 #include "world_test_support.h"
 
 namespace qav {
@@ -773,15 +774,8 @@ class FlightRam : public DromGame {
     g.RandSeed = 0;
   }
   tBuilding& Place(int slot, tBuildingKind kind, int32_t mapX, int32_t mapY) {
-    tBuilding& b = g.Building[slot];
-    b.MapX = mapX;
-    b.Mapy = mapY;
-    b.Width = 16;
-    b.Height = 16;
-    b.Health = 1;
-    b.Kind = kind;
     if (g.UsedBuildings < slot) g.UsedBuildings = static_cast<int16_t>(slot);
-    return b;
+    return testdata::StandBuilding(g.Building[slot], mapX, mapY, kind);
   }
   // The pieces must fill bullet slots from `first` on, starting 10 pixels below the blast.
   void ExpectPieces(const std::vector<Piece>& pieces, int first, int32_t x, int32_t y) {

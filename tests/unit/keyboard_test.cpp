@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "key_cases.h"
+
 namespace qav {
 namespace {
 
@@ -16,42 +18,12 @@ std::vector<int> Bytes(PcKey key, bool down) {
   return std::vector<int>(out, out + n);
 }
 
-struct KeyCase {
-  uint32_t usage;
-  const char* code;
-  std::vector<int> make, brk;
-};
-
-const KeyCase kKeys[] = {
-    {0x04, "KeyA", {0x1E}, {0x9E}},
-    {0x1B, "KeyX", {0x2D}, {0xAD}},
-    {0x1E, "Digit1", {0x02}, {0x82}},
-    {0x27, "Digit0", {0x0B}, {0x8B}},
-    {0x28, "Enter", {0x1C}, {0x9C}},
-    {0x29, "Escape", {0x01}, {0x81}},
-    {0x2C, "Space", {0x39}, {0xB9}},
-    {0x36, "Comma", {0x33}, {0xB3}},
-    {0x38, "Slash", {0x35}, {0xB5}},
-    {0x3A, "F1", {0x3B}, {0xBB}},
-    {0x45, "F12", {0x58}, {0xD8}},
-    {0x5D, "Numpad5", {0x4C}, {0xCC}},
-    {0x32, "IntlHash", {0x2B}, {0xAB}},  // the ISO board's key beside Enter: Backslash's place
-    {0x64, "IntlBackslash", {0x56}, {0xD6}},
-    // The grey keys: the prefix first.
-    {0x52, "ArrowUp", {0xE0, 0x48}, {0xE0, 0xC8}},
-    {0x50, "ArrowLeft", {0xE0, 0x4B}, {0xE0, 0xCB}},
-    {0x4A, "Home", {0xE0, 0x47}, {0xE0, 0xC7}},
-    {0x58, "NumpadEnter", {0xE0, 0x1C}, {0xE0, 0x9C}},
-    {0xE4, "ControlRight", {0xE0, 0x1D}, {0xE0, 0x9D}},
-    {0xE0, "ControlLeft", {0x1D}, {0x9D}},
-    {0xE7, "MetaRight", {0xE0, 0x5C}, {0xE0, 0xDC}},
-};
-
+// The one table of keys, shared with the SDL backend's test.
 TEST(Keyboard, UsageAndBrowserNameGiveTheSameBytes) {
-  for (const KeyCase& c : kKeys) {
+  for (const testdata::PcKeyCase& c : testdata::PcKeyCases()) {
     SCOPED_TRACE(c.code);
     const PcKey byUsage = PcKeyForUsage(c.usage), byCode = PcKeyForCode(c.code);
-    EXPECT_TRUE(byUsage.known);
+    EXPECT_EQ(byUsage.known, !c.make.empty());
     EXPECT_EQ(Bytes(byUsage, true), c.make);
     EXPECT_EQ(Bytes(byUsage, false), c.brk);
     EXPECT_EQ(Bytes(byCode, true), c.make);

@@ -50,5 +50,22 @@ TEST(LandFileElement, LandThenWaterThenSixReservedBytes) {
   EXPECT_EQ(e.WaterHeight(), 255);
 }
 
+// The game reads the low 16 bits of Width as a signed count, at most the world's width; zero or
+// a negative count reads no column.
+TEST(LandFileColumns, TheLow16BitsAsASignedCountUpToTheWorldsWidth) {
+  struct Case {
+    int32_t width;
+    int16_t read;
+  };
+  const Case cases[] = {
+      {0, 0},        {1, 1},          {2598, 2598},   {2599, 2599},   {2600, 2599},
+      {32767, 2599}, {32768, 0},      {65535, 0},     {65536, 0},     {65536 + 5, 5},
+      {-1, 0},       {-65536 + 7, 7}, {INT32_MAX, 0}, {INT32_MIN, 0}, {0x12340A27, 2599},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ColumnsRead(c.width), c.read) << c.width;
+  EXPECT_EQ(WORLDWIDTH, 2599);
+  EXPECT_EQ(WORLDHEIGHT, 200);
+}
+
 }  // namespace
 }  // namespace qav

@@ -389,12 +389,13 @@ class StoppingPlatform : public HeadlessPlatform {
     if (at_ == StopAt::EnterPrompt) throw ProgramExit(0);
     return HeadlessPlatform::ReadLine(line);
   }
-  void Delay(uint32_t ms) override {
+
+ protected:
+  void PumpEvents() override {
     if (at_ != StopAt::EnterPrompt && !stopped_) {
       stopped_ = true;
       throw ProgramExit(0);
     }
-    HeadlessPlatform::Delay(ms);
   }
 
  private:

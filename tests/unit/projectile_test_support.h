@@ -11,6 +11,7 @@
 
 #include "aircraft_test_support.h"
 #include "vga.h"
+#include "world_pieces.h"
 #include "world_test_support.h"
 
 namespace qav::projtest {
@@ -41,15 +42,7 @@ class ProjectileWorld : public dromtest::DromGame {
   }
 
   tBuilding& Stand(int slot, int32_t mapX, int32_t mapY, tBuildingKind kind) {
-    tBuilding& b = g.Building[slot];
-    b.MapX = mapX;
-    b.Mapy = mapY;
-    b.Width = 16;
-    b.Height = 16;
-    b.Health = 1;
-    b.Kind = kind;
-    b.Owner = tTeam::Red;
-    return b;
+    return testdata::StandBuilding(g.Building[slot], mapX, mapY, kind);
   }
   // Puts the middle of the aircraft's hit box (20 x 20, 3 pixels inside on every side) at (x, y).
   void AircraftAround(int32_t x, int32_t y) {

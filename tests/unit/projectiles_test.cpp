@@ -16,6 +16,7 @@
 #include "main.h"
 #include "platform_headless.h"
 #include "vga.h"
+#include "world_pieces.h"
 #include "world_test_support.h"
 
 namespace qav {
@@ -56,15 +57,7 @@ class ProjectileWorld : public ::testing::Test {
   }
 
   tBuilding& Stand(int slot, int32_t mapX, int32_t mapY, tBuildingKind kind, int16_t health = 1) {
-    tBuilding& b = g.Building[slot];
-    b.MapX = mapX;
-    b.Mapy = mapY;
-    b.Width = 16;
-    b.Height = 16;
-    b.Health = health;
-    b.Kind = kind;
-    b.Owner = tTeam::Red;
-    return b;
+    return testdata::StandBuilding(g.Building[slot], mapX, mapY, kind, health);
   }
   // A 1 x 1 bullet whose centre is (centX, centY).
   static tBullet BulletAt(int32_t centX, int32_t centY, tProjOwner owner) {

@@ -31,6 +31,7 @@ Recording Parsed(const std::string& text) {
 }
 
 void ExpectSame(const Recording& a, const Recording& b) {
+  EXPECT_EQ(a.version, b.version);
   EXPECT_EQ(a.args, b.args);
   EXPECT_EQ(a.time.hours, b.time.hours);
   EXPECT_EQ(a.time.minutes, b.time.minutes);
@@ -39,13 +40,47 @@ void ExpectSame(const Recording& a, const Recording& b) {
   EXPECT_EQ(a.waits, b.waits);
   EXPECT_EQ(a.frames, b.frames);
   EXPECT_EQ(a.digest, b.digest);
+  EXPECT_EQ(a.daylight, b.daylight);
+  EXPECT_EQ(a.dataDigest, b.dataDigest);
+  EXPECT_EQ(a.landscape, b.landscape);
+  EXPECT_EQ(a.checkpoints, b.checkpoints);
+  EXPECT_EQ(a.error, b.error);
 }
 
 // ---------------------------------------------------------------- the format
 
-// The sample at the top of recording.h, byte for byte.
-TEST(RecordingFormat, WritesTheDocumentedSample) {
+// The sample at the top of recording.h, read as written there.
+TEST(RecordingFormat, ReadsTheDocumentedSample) {
   Recording r;
+  r.args = {"-1", "two words", "", "say \"hi\"", std::string("\\ \x01\xff")};
+  r.time = {12, 34, 56, 78};
+  r.dataDigest = 0x5e1f00aa3c2b9d17ull;
+  r.waits = {{30, 2, {}}, {30, 1, {0x48}}, {100, 2, {0xC8, 0x01}}};
+  r.checkpoints = {{100, 0x0d5e6f7a8b9c1d2eull}};
+  r.frames = 3;
+  r.digest = 0x9a0c51b2f3e4d5c6ull;
+  const std::string sample =
+      "QAV9J recording 2\n"
+      "args \"-1\" \"two words\" \"\" \"say \\\"hi\\\"\" \"\\\\ \\x01\\xff\"\n"
+      "time 12 34 56 78\n"
+      "data 5e1f00aa3c2b9d17\n"
+      "w 30 2\n"
+      "w 30 1 48\n"
+      "c 100 0d5e6f7a8b9c1d2e\n"
+      "w 100 2 c8 01\n"
+      "end 3 9a0c51b2f3e4d5c6\n";
+  // The sample's three frames are too few for its checkpoint of frame 100, which a reader
+  // refuses; with the end of a longer game it reads as written.
+  const std::string text = sample.substr(0, sample.rfind("end ")) + "end 101 9a0c51b2f3e4d5c6\n";
+  r.frames = 101;
+  ExpectSame(Parsed(text), r);
+  EXPECT_THROW(Parsed(sample), RecordingError);
+}
+
+// Version 1, which recordings made before version 2 hold, is still read and written.
+TEST(RecordingFormat, WritesTheVersion1Sample) {
+  Recording r;
+  r.version = 1;
   r.args = {"-1", "two words", "", "say \"hi\"", std::string("\\ \x01\xff")};
   r.time = {12, 34, 56, 78};
   r.waits = {{30, 2, {}}, {30, 1, {0x48}}, {100, 2, {0xC8, 0x01}}};
@@ -67,6 +102,7 @@ TEST(RecordingFormat, OddArgumentsSurviveTheRoundTrip) {
   std::string everyByte;
   for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
   Recording r;
+  r.version = 1;
   r.args = {"",
             " ",
             "two  spaces ",
@@ -102,6 +138,7 @@ TEST(RecordingFormat, NoArgumentsAndLineEndsWithCarriageReturns) {
 
 TEST(RecordingFormat, TheDayLookHasItsLine) {
   Recording r;
+  r.version = 1;
   r.args = {"5"};
   r.time = {1, 2, 3, 4};
   r.daylight = true;
@@ -120,8 +157,8 @@ TEST(RecordingFormat, WriterRefusesWhatNoReaderWouldTake) {
   std::ostringstream out;
   RecordingWriter w(out);
   EXPECT_THROW(w.Wait({30, 0, {}}), std::logic_error);
-  w.Start({}, {});
-  EXPECT_THROW(w.Start({}, {}), std::logic_error);
+  w.Start(Recording{});
+  EXPECT_THROW(w.Start(Recording{}), std::logic_error);
   const std::string before = out.str();
   EXPECT_THROW(w.Wait({30, 0, std::vector<uint8_t>(kMaxKeysPerWait + 1, 1)}), std::logic_error);
   EXPECT_THROW(w.End(0, 0), std::logic_error);
@@ -130,6 +167,57 @@ TEST(RecordingFormat, WriterRefusesWhatNoReaderWouldTake) {
   EXPECT_THROW(w.Wait({30, 0, {}}), std::logic_error);
   EXPECT_THROW(w.End(1, 0), std::logic_error);
   EXPECT_NO_THROW(Parsed(out.str()));
+}
+
+// Every item of version 2 survives the round trip: a landscape of every byte over several lines,
+// checkpoints, and the error end.
+TEST(RecordingFormat, Version2ItemsSurviveTheRoundTrip) {
+  std::string land;
+  for (int i = 0; i < 64 * 3 + 5; ++i) land += static_cast<char>(i * 37);
+  for (const bool failed : {false, true}) {
+    Recording r;
+    r.args = {"-1"};
+    r.time = {1, 2, 3, 4};
+    r.daylight = true;
+    r.dataDigest = ~0ull;
+    r.landscape = land;
+    r.waits = {{30, 1, {0x48}}, {30, 0, {}}, {30, 2, {0x01}}};
+    r.checkpoints = {{0, 7}, {100, 8}, {200, 9}};
+    r.frames = failed ? 201 : 300;
+    r.digest = 0x1234;
+    r.error = failed ? 201 : 0;
+    const std::string text = Written(r);
+    EXPECT_NE(text.find("\nland 197\nl 00"), std::string::npos) << text;
+    EXPECT_NE(text.find(failed ? "\nfail 201 201 0000000000001234\n" : "\nend 300 "),
+              std::string::npos)
+        << text;
+    for (unsigned char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << int(c);
+    ExpectSame(Parsed(text), r);
+  }
+  // A run-time error may stop the game before its first frame is shown.
+  EXPECT_EQ(Parsed("QAV9J recording 2\nargs\ntime 1 2 3 4\ndata 0000000000000001\n"
+                   "fail 203 0 0000000000000002\n")
+                .error,
+            203);
+}
+
+TEST(RecordingFormat, TheWriterKeepsEachVersionsItems) {
+  std::ostringstream out;
+  RecordingWriter v1(out);
+  Recording head;
+  head.version = 1;
+  v1.Start(head);
+  EXPECT_THROW(v1.Checkpoint(100, 1), std::logic_error);
+  EXPECT_THROW(v1.Fail(2, 1, 1), std::logic_error);
+  head.landscape = "x";
+  RecordingWriter refused(out);
+  EXPECT_THROW(refused.Start(head), std::logic_error);
+  RecordingWriter v2(out);
+  v2.Start(Recording{});
+  v2.Checkpoint(100, 1);
+  EXPECT_THROW(v2.Checkpoint(100, 1), std::logic_error);  // they rise
+  EXPECT_THROW(v2.Fail(0, 1, 1), std::logic_error);
+  EXPECT_THROW(v2.Fail(256, 1, 1), std::logic_error);
 }
 
 TEST(RecordingFormat, DigestHexIsSixteenLowercaseDigits) {
@@ -147,6 +235,7 @@ void PrintTo(const Damaged& c, std::ostream* os) { *os << c.name; }
 
 const std::string kHead = "QAV9J recording 1\nargs \"-1\"\ntime 1 2 3 4\n";
 const std::string kEnd = "end 2 0123456789abcdef\n";
+const std::string kHead2 = "QAV9J recording 2\nargs\ntime 1 2 3 4\ndata 0123456789abcdef\n";
 
 std::string KeysLine(size_t n) {
   std::string line = "w 30 1";
@@ -179,8 +268,42 @@ INSTANTIATE_TEST_SUITE_P(
                 "not a QAV9J recording"},
         Damaged{"KeyFile", "1 0x48\n", 1, "not a QAV9J recording"},
         Damaged{"NoVersion", "QAV9J recording\n", 1, "not a QAV9J recording"},
-        Damaged{"NewerVersion", "QAV9J recording 2\nargs\ntime 1 2 3 4\n" + kEnd, 1,
-                "version 2 is not supported"},
+        Damaged{"NewerVersion", "QAV9J recording 3\nargs\ntime 1 2 3 4\n" + kEnd, 1,
+                "version 3 is not supported"},
+        Damaged{"VersionZero", "QAV9J recording 0\nargs\ntime 1 2 3 4\n" + kEnd, 1,
+                "version 0 is not supported"},
+        Damaged{"V1WithCheckpoint", kHead + "c 1 0123456789abcdef\n" + kEnd, 4, "expected a wait"},
+        Damaged{"V1WithData", kHead + "data 0123456789abcdef\n" + kEnd, 4, "expected a wait"},
+        Damaged{"V2WithoutData", "QAV9J recording 2\nargs\ntime 1 2 3 4\n" + kEnd, 4,
+                "expected \"data DIGEST\""},
+        Damaged{"V2CutBeforeData", "QAV9J recording 2\nargs\ntime 1 2 3 4\n", 4,
+                "ends before its data line"},
+        Damaged{"DataTwice", kHead2 + "data 0123456789abcdef\n" + kEnd, 5, "\"data\" comes once"},
+        Damaged{"DataShort", "QAV9J recording 2\nargs\ntime 1 2 3 4\ndata 01\n" + kEnd, 4,
+                "16 hex digits"},
+        Damaged{"LookAfterData", kHead2 + "look day\n" + kEnd, 5, "look day"},
+        Damaged{"LandAfterAWait", kHead2 + "w 30 1\nland 1\nl 00\n" + kEnd, 6,
+                "\"land\" comes once, right after the data line"},
+        Damaged{"LandZero", kHead2 + "land 0\n" + kEnd, 5, "SIZE from 1"},
+        Damaged{"LandTooLarge", kHead2 + "land 1048577\n" + kEnd, 5, "SIZE from 1 to 1048576"},
+        Damaged{"LandLineShort", kHead2 + "land 65\nl " + std::string(126, '0') + "\nl 00\n" + kEnd,
+                6, "64 bytes in hex"},
+        Damaged{"LandLineLong", kHead2 + "land 2\nl 000000\n" + kEnd, 6, "2 bytes in hex"},
+        Damaged{"LandNotHex", kHead2 + "land 1\nl 0g\n" + kEnd, 6, "not two hex digits"},
+        Damaged{"LandCut", kHead2 + "land 2\n", 6, "ends inside the landscape"},
+        Damaged{"CheckpointsFall",
+                kHead2 + "c 200 0123456789abcdef\nc 100 0123456789abcdef\n" + kEnd, 6,
+                "checkpoint of frame 100 after that of frame 200"},
+        Damaged{"CheckpointShort", kHead2 + "c 100\n" + kEnd, 5, "c FRAME DIGEST"},
+        Damaged{"CheckpointAfterEnd", kHead2 + "c 5 0123456789abcdef\n" + kEnd, 6,
+                "2 frames, but a checkpoint of frame 5 came before"},
+        Damaged{"FailZero", kHead2 + "fail 0 1 0123456789abcdef\n", 5,
+                "run-time error \"0\" is not a number from 1 to 255"},
+        Damaged{"FailTooLarge", kHead2 + "fail 256 1 0123456789abcdef\n", 5, "from 1 to 255"},
+        Damaged{"FailShort", kHead2 + "fail 2 1\n", 5, "fail ERROR FRAMES DIGEST"},
+        Damaged{"V1WithFail", kHead + "fail 2 1 0123456789abcdef\n", 4, "expected a wait"},
+        Damaged{"FailThenEnd", kHead2 + "fail 2 1 0123456789abcdef\n" + kEnd, 6,
+                "a second end line"},
         Damaged{"OnlyMagic", "QAV9J recording 1\n", 2, "ends before its args line"},
         Damaged{"LookAfterAWait", kHead + "w 30 1\nlook day\n" + kEnd, 5, "look day"},
         Damaged{"LookNight", kHead + "look night\n" + kEnd, 4, "look day"},
@@ -236,7 +359,8 @@ TEST(RecordingFile, MissingFileIsAnErrorNamingIt) {
     LoadRecording("/nonexistent/rec.txt");
     FAIL() << "loaded";
   } catch (const RecordingError& e) {
-    EXPECT_EQ(std::string(e.what()), "/nonexistent/rec.txt: cannot open the recording");
+    EXPECT_EQ(std::string(e.what()),
+              "/nonexistent/rec.txt: cannot open the recording: No such file or directory");
     EXPECT_EQ(e.line(), 0);
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bmp.h"
+#include "landscape_file.h"
 
 namespace mkdata {
 
@@ -35,7 +36,7 @@ struct Clear {
 
 struct LandParams {
   uint64_t seed = 1;
-  int width = 2599, height = 200;
+  int width = qav::WORLDWIDTH, height = qav::WORLDHEIGHT;  // the world's, by default
   double base = 150;
   int top = 110, bottom = 180;  // ground rows allowed
   double noiseAmp = 0, noiseWave = 256, persistence = 0.5;

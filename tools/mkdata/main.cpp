@@ -7,19 +7,20 @@
 //   mkdata landscape LANDSCAPE.txt OUT.bmp
 //   mkdata dump      PALETTE.txt SPRITE.txt [right|left]      generated bearings as text
 //   mkdata icon      PALETTE.txt SPRITE.txt SIZE OUT.png      a SIZE x SIZE desktop icon
+//
+// Every file is written whole or not at all (lib/output_file): a failed run leaves no half file.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "bmp.h"
 #include "icon.h"
 #include "landgen.h"
+#include "output_file.h"
 #include "palette.h"
 #include "picfile.h"
 #include "pictures.h"
@@ -77,18 +78,11 @@ int IconSize(const std::string& text) {
   return size;
 }
 
-// Written under a temporary name and renamed, like the data files.
+// Written whole or not at all, like the data files.
 void WriteIcon(const std::string& path, const Image& icon, const Palette& pal) {
-  const std::string tmp = path + ".tmp";
   std::string error;
-  if (!qav::WritePngRgba(tmp, IconRgba(icon, pal), icon.w, icon.h, error))
+  if (!qav::WritePngRgba(path, IconRgba(icon, pal), icon.w, icon.h, error))
     throw std::runtime_error(error);
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    throw std::runtime_error(path + ": cannot write");
-  }
 }
 
 int Usage() {
@@ -107,21 +101,21 @@ int Run(const std::vector<std::string>& a) {
   if (a.empty()) return Usage();
   const std::string& cmd = a[0];
   if (cmd == "palette" && a.size() == 3) {
-    WriteFile(a[2], ReadPalette(a[1]).Bytes());
+    qavlib::WriteFile(a[2], ReadPalette(a[1]).Bytes());
   } else if (cmd == "picture" && a.size() == 4) {
     Sprite s = ReadSprite(a[2], ReadPalette(a[1]));
-    WriteFile(a[3], Records({s.image}));
+    qavlib::WriteFile(a[3], Records({s.image}));
   } else if (cmd == "turns" && a.size() == 4) {
     Sprite s = ReadSprite(a[2], ReadPalette(a[1]));
-    WriteFile(a[3], Records(RotationSet(s, kBearings)));
+    qavlib::WriteFile(a[3], Records(RotationSet(s, kBearings)));
   } else if (cmd == "aircraft" && a.size() == 5) {
     Sprite s = ReadSprite(a[2], ReadPalette(a[1]));
     auto right = RotationSet(s, kBearings);
-    WriteFile(a[3], Records(right));
-    WriteFile(a[4], Records(LeftSet(right)));
+    qavlib::WriteFile(a[3], Records(right));
+    qavlib::WriteFile(a[4], Records(LeftSet(right)));
   } else if (cmd == "landscape" && a.size() == 3) {
     Landscape land = MakeLandscape(ReadLandParams(a[1]));
-    WriteFile(a[2], EncodeBmp(land.picture));
+    qavlib::WriteFile(a[2], EncodeBmp(land.picture));
   } else if (cmd == "dump" && (a.size() == 3 || a.size() == 4)) {
     Sprite s = ReadSprite(a[2], ReadPalette(a[1]));
     auto set = RotationSet(s, kBearings);

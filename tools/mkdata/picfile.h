@@ -14,7 +14,4 @@ namespace mkdata {
 // the image are transparent), then two zero bytes.
 std::vector<uint8_t> PictureRecord(const Image& image, int16_t headerHeight, int rows);
 
-// Writes the records one after another; throws std::runtime_error when the file cannot be written.
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
-
 }  // namespace mkdata

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "landscape_file.h"
 #include "screen_rgb.h"
 
 namespace qav {
@@ -17,7 +18,7 @@ namespace qav::sim {
 
 constexpr int kShotWidth = kScreenWidth;
 constexpr int kShotHeight = kScreenHeight;
-constexpr size_t kWorldDumpSize = 200u * 2599u;
+constexpr size_t kWorldDumpSize = static_cast<size_t>(WORLDHEIGHT) * WORLDWIDTH;
 
 // The 200 world rows, top row first; a row that is not allocated reads as zeros.
 std::vector<uint8_t> CaptureWorld(const Game& g);
@@ -28,7 +29,8 @@ using qav::ScreenToRgb;
 // The system's words for error number `e` (from errno), for messages that give the reason.
 std::string SystemReason(int e);
 
-// Writes `bytes` to a file; false with `error` naming the file and the reason when it cannot.
+// Writes `bytes` as the whole file `path` (lib/output_file); false with `error` naming the file
+// and the reason when it cannot.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace qav::sim

@@ -8,8 +8,11 @@
 #include <memory>
 
 #include "capture.h"
+#include "digest.h"
+#include "output_file.h"
 #include "png_writer.h"
 #include "replay.h"
+#include "runerror.h"
 #include "trace.h"
 
 namespace qav::sim {
@@ -26,7 +29,7 @@ void SimPlatform::WriteError(const std::string& text) {
   err_ << text << std::flush;
 }
 
-TimeOfDay SimPlatform::Now() { return LocalTimeOfDay(); }
+TimeOfDay SimPlatform::ClockTime() { return LocalTimeOfDay(); }
 
 void SimObserver::FrameStart(Game&, uint32_t frame) {
   // Events of frames already past (none from a key file: its frames never go back) are dropped.
@@ -39,8 +42,16 @@ void SimObserver::FrameShown(Game& g, uint32_t frame) {
   if (trace_) {
     // The reason is kept now: the rest of the run may change errno.
     const bool wasGood = trace_->good();
+    std::string line;
+    try {
+      line = TraceLine(g, frame);
+    } catch (const DigestError& e) {
+      // Without its digests the trace means nothing: the run ends here, and says why.
+      digestFailure_ = e.what();
+      throw ProgramExit(kExitDigest);
+    }
     errno = 0;
-    *trace_ << TraceLine(g, frame) << '\n';
+    *trace_ << line << '\n';
     if (flushEachLine_) trace_->flush();
     if (wasGood && !*trace_) traceErrno_ = errno;
   }
@@ -70,6 +81,44 @@ class CwdGuard {
 
  private:
   fs::path saved_;
+};
+
+// A recording's own landscape as a file the game can load, for as long as the run lasts.
+class TempLandscape {
+ public:
+  explicit TempLandscape(const std::string& bytes) {
+    std::string name = (fs::temp_directory_path() / "qav9j-land-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) throw std::runtime_error(name + ": " + std::strerror(errno));
+    path_ = name;
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int error = errno;
+        ::close(fd);
+        Fail(error);
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) Fail(errno);
+  }
+  ~TempLandscape() {
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
+  TempLandscape(const TempLandscape&) = delete;
+  TempLandscape& operator=(const TempLandscape&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  // No destructor runs for a constructor that throws: the file goes here.
+  [[noreturn]] void Fail(int error) {
+    ::unlink(path_.c_str());
+    throw std::runtime_error(path_ + ": " + std::strerror(error));
+  }
+  std::string path_;
 };
 
 std::string Absolute(const std::string& path) {
@@ -118,15 +167,17 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   const bool traceToOut = options.traceFile == "-";
   const std::string traceName =
       traceToOut ? "the trace to standard output" : "the trace file \"" + options.traceFile + "\"";
-  std::ofstream traceFile;
+  // A trace file is written as the run goes under a name of its own, and takes its name whole
+  // when the run is over.
+  std::unique_ptr<qavlib::OutputFileStream> traceFile;
   std::ostream* trace = traceToOut ? &out : nullptr;
   if (!traceToOut && !options.traceFile.empty()) {
-    errno = 0;
-    traceFile.open(options.traceFile, std::ios::binary | std::ios::trunc);
-    if (!traceFile) {
-      return fail(kExitOutput, "cannot create " + traceName + ": " + SystemReason(errno));
+    try {
+      traceFile = std::make_unique<qavlib::OutputFileStream>(options.traceFile);
+    } catch (const qavlib::WriteError& e) {
+      return fail(kExitOutput, "cannot create " + traceName + ": " + e.Reason());
     }
-    trace = &traceFile;
+    trace = traceFile.get();
   }
 
   CwdGuard cwd;
@@ -135,12 +186,31 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
                                  "\": " + std::strerror(errno));
   }
 
+  // A recording played over a landscape of its own holds it: the game loads it from a file of
+  // its own for the run.
+  std::unique_ptr<TempLandscape> embedded;
+  if (replay) {
+    const std::string data = DataVerdict(recording);
+    if (!data.empty()) err << "qav9j-sim: " << data << "\n";
+    if (recording.landscape) {
+      try {
+        embedded = std::make_unique<TempLandscape>(*recording.landscape);
+      } catch (const std::exception& e) {
+        return fail(kExitOutput,
+                    std::string("cannot write the recording's landscape: ") + e.what());
+      }
+    }
+  }
+
   std::ostream& console = traceToOut ? err : out;
   std::unique_ptr<SimPlatform> plat;
   std::unique_ptr<SimObserver> observer;
   if (replay) {
     auto replayPlat = std::make_unique<ReplayPlatform>(recording, console, err);
-    observer = std::make_unique<ReplayObserver>(*replayPlat, recording.frames, trace, traceToOut);
+    auto replayObserver =
+        std::make_unique<ReplayObserver>(*replayPlat, recording, trace, traceToOut);
+    replayPlat->SetObserver(replayObserver.get());
+    observer = std::move(replayObserver);
     plat = std::move(replayPlat);
   } else {
     plat = std::make_unique<SimPlatform>(console, err);
@@ -152,8 +222,14 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   auto game = std::make_unique<Game>(*plat);
   game->observer = observer.get();
   game->daylight = replay ? recording.daylight : options.day;
+  if (embedded) game->landscapeFile = embedded->Path();
 
   result.exitCode = RunGame(*game);
+  if (!observer->DigestFailure().empty()) {
+    err << "qav9j-sim: the trace's digests could not be made: " << observer->DigestFailure()
+        << "\n";
+    return result;
+  }
   result.framesRun = game->FrameCount;
   result.captured = observer->Captured();
   result.world = observer->World();
@@ -161,7 +237,7 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   result.palette = observer->Palette();
   if (replay) {
     const std::string verdict = ReplayVerdict(recording, static_cast<const ReplayPlatform&>(*plat),
-                                              static_cast<const ReplayObserver&>(*observer),
+                                              static_cast<const ReplayObserver&>(*observer), *game,
                                               result.framesRun, result.exitCode);
     if (!verdict.empty()) {
       err << "qav9j-sim: " << verdict << "\n";
@@ -174,13 +250,15 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     err << "qav9j-sim: " << message << "\n";
     if (result.exitCode == 0) result.exitCode = kExitOutput;
   };
-  if (trace) {
-    errno = 0;
-    if (traceToOut) {
-      out.flush();
-    } else {
-      traceFile.close();
+  if (traceFile) {
+    try {
+      traceFile->Commit();
+    } catch (const qavlib::WriteError& e) {
+      outputFailed("cannot write " + traceName + ": " + e.Reason());
     }
+  } else if (trace) {
+    errno = 0;
+    out.flush();
     const int reason = observer->TraceErrno() != 0 ? observer->TraceErrno() : errno;
     if (!*trace) outputFailed("cannot write " + traceName + ": " + SystemReason(reason));
   }

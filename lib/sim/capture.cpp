@@ -1,10 +1,9 @@
 #include "capture.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "main.h"
+#include "output_file.h"
 
 namespace qav::sim {
 
@@ -20,17 +19,13 @@ std::vector<uint8_t> CaptureWorld(const Game& g) {
 std::string SystemReason(int e) { return e != 0 ? std::strerror(e) : "input/output error"; }
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out)
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
-  if (!out) {
-    error = "cannot write \"" + path + "\": " + SystemReason(errno);
+  try {
+    qavlib::WriteFile(path, bytes);
+    return true;
+  } catch (const qavlib::WriteError& e) {
+    error = e.what();
     return false;
   }
-  return true;
 }
 
 }  // namespace qav::sim

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_codes.h"
 #include "key_file.h"
 #include "main.h"
 #include "platform_headless.h"
@@ -18,11 +19,12 @@
 namespace qav::sim {
 
 // Exit codes of the runner's own failures (the game's codes pass through unchanged).
-constexpr int kExitUsage = 64;
-constexpr int kExitKeyFile = 65;  // also a recording that cannot be read
-constexpr int kExitNoData = 66;
-constexpr int kExitReplay = 70;  // the game did not play its recording back exactly
-constexpr int kExitOutput = 74;
+using qavlib::kExitDigest;
+using qavlib::kExitNoData;
+using qavlib::kExitOutput;
+using qavlib::kExitReplay;  // the game did not play its recording back exactly
+using qavlib::kExitUsage;
+constexpr int kExitKeyFile = qavlib::kExitBadInput;  // also a recording that cannot be read
 
 // The headless platform with console output forwarded as it happens and the real time of day.
 class SimPlatform : public HeadlessPlatform {
@@ -30,7 +32,9 @@ class SimPlatform : public HeadlessPlatform {
   SimPlatform(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
   void Write(const std::string& text) override;
   void WriteError(const std::string& text) override;
-  TimeOfDay Now() override;
+
+ protected:
+  TimeOfDay ClockTime() override;
 
  private:
   std::ostream& out_;
@@ -55,6 +59,8 @@ class SimObserver : public FrameObserver {
   bool Captured() const { return captured_; }
   // errno when the trace first failed to take a line; 0 while it has taken them all.
   int TraceErrno() const { return traceErrno_; }
+  // Why the trace's digests could not be made; empty while they could.
+  const std::string& DigestFailure() const { return digestFailure_; }
   const std::vector<uint8_t>& World() const { return world_; }
   const std::vector<uint8_t>& Screen() const { return screen_; }
   const std::array<uint8_t, 768>& Palette() const { return palette_; }
@@ -71,6 +77,7 @@ class SimObserver : public FrameObserver {
   std::ostream* trace_;
   bool flushEachLine_;
   int traceErrno_ = 0;
+  std::string digestFailure_;
   bool captured_ = false;
   std::vector<uint8_t> world_, screen_;
   std::array<uint8_t, 768> palette_{};

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include "digest.h"
+#include "fault_hook.h"
 
 namespace qav::sim {
 
@@ -27,6 +28,13 @@ std::string LibraryReason() {
 }  // namespace
 
 std::string Sha256Hex(const uint8_t* p, size_t n) {
+#ifdef QAV_FAULT_HOOKS
+  // The tests' build: QAV9J_FAULT=digest:N fails the Nth digest (from 0), as a broken library.
+  static const std::optional<uint32_t> failAt = FaultFrame("digest");
+  static uint32_t calls = 0;
+  if (failAt && calls++ == *failAt)
+    throw DigestError("SHA-256 from libcrypto failed: the tests' fault hook");
+#endif
   const EVP_MD* md = EVP_sha256();
   if (md == nullptr) Fail("EVP_sha256");
   unsigned char digest[EVP_MAX_MD_SIZE];

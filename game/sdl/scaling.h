@@ -1,0 +1,52 @@
+// The picture into the window: where it goes and how its pixels spread over the window's. Pure
+// functions, kept apart from the window so that they can be tested without a display.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "choices.h"
+#include "platform.h"
+
+namespace qav {
+
+struct ViewRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The 4:3 rectangle (a 320x200 monitor with pixels 1.2 times taller than wide) that fits
+// centred into an output of `outW` x `outH` pixels.
+ViewRect LetterboxRect(int outW, int outH);
+
+// Where the picture goes in an output of `outW` x `outH`: with `aspect` 4:3 (pixels 1.2 times
+// taller than wide), else square pixels; smooth fills the output in that shape (centred, with
+// bars), whole takes the largest whole multiple of 320x240 (4:3) or 320x200 (square) that fits,
+// centred; a window smaller than one multiple gets the smooth rectangle.
+ViewRect ViewRectFor(int outW, int outH, bool aspect, Scaling scaling);
+
+// The 256 palette entries as 0xAARRGGBB pixels.
+std::array<uint32_t, 256> PaletteToArgb(const std::array<uint8_t, 768>& palette);
+
+// One pixel of a scaled axis: a blend of source pixels `a` and `b`, `w` 256ths of `b` (0: `a`
+// alone, and then b == a).
+struct AxisTap {
+  uint16_t a = 0, b = 0;
+  uint16_t w = 0;
+};
+
+// How `src` pixels spread over `out`: enlarged by the whole factor that first reaches `out`
+// (at most 8) without blending, then sampled linearly at the centre of each output pixel. The
+// pixels stay crisp: only where an output pixel straddles two source pixels are they blended.
+std::vector<AxisTap> ScaleAxis(int src, int out);
+// The same spread without blending: each output pixel shows the source pixel under its centre.
+std::vector<AxisTap> NearestAxis(int src, int out);
+
+// Draws the 320x200 picture `screen`, its colours through `lut` (32-bit pixels of any layout
+// with 8-bit channels), over cols.size() x rows.size() pixels of `out`, `pitch` bytes a row.
+// `rowCache` is scratch room for 200 * cols.size() pixels.
+void ScalePicture(const uint8_t* screen, const std::array<uint32_t, 256>& lut,
+                  const std::vector<AxisTap>& cols, const std::vector<AxisTap>& rows,
+                  uint32_t* rowCache, uint8_t* out, int pitch);
+
+}  // namespace qav

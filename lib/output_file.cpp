@@ -1,0 +1,204 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace qavlib {
+
+namespace {
+
+// errno after a call that failed; a failure the system gave no number for reads as one of input
+// or output.
+int LastError() { return errno != 0 ? errno : EIO; }
+
+[[noreturn]] void FailCreate(const std::string& path, int err) {
+  throw WriteError(path, err, false);
+}
+[[noreturn]] void FailWrite(const std::string& path, int err) { throw WriteError(path, err, true); }
+
+// The name as an absolute one, kept as written otherwise (no links resolved); as it is when the
+// current folder cannot be told.
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char* here = getcwd(nullptr, 0);
+  if (here == nullptr) return path;
+  const std::string absolute = std::string(here) + "/" + path;
+  std::free(here);
+  return absolute;
+}
+
+// Makes a file of a name of its own beside `target` (in `name`) and opens it for writing: the
+// system makes it only where nothing has that name, and gives it the mode of any new file, 0666
+// less the umask (or what the folder's default ACL says). The file descriptor, or -1 and errno.
+int CreateBeside(const std::string& target, std::string& name) {
+  static std::atomic<unsigned> made{0};
+  constexpr int kTries = 100;  // names left behind by an earlier process of the same number
+  for (int i = 0; i < kTries; ++i) {
+    name = target + "." + std::to_string(getpid()) + "-" + std::to_string(made++) + ".part";
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Gives `temp` the name `target` unless something already has it; 0 when done, EEXIST when the
+// name is taken, or the reason it cannot be done. The system checks and renames in one step; a
+// file system without that step gets a hard link, which fails just as atomically.
+int PlaceWithoutReplacing(const std::string& temp, const std::string& target) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return LastError();
+#endif
+  if (::link(temp.c_str(), target.c_str()) != 0) return LastError();
+  ::unlink(temp.c_str());
+  return 0;
+}
+
+}  // namespace
+
+WriteError::WriteError(const std::string& path, int error, bool begun)
+    : std::runtime_error("cannot write \"" + path + "\": " + std::strerror(error)),
+      path_(path),
+      error_(error),
+      begun_(begun) {}
+
+std::string WriteError::Reason() const { return std::strerror(error_); }
+
+OutputFile::OutputFile(const std::string& destination, WriteOptions options)
+    : destination_(destination), target_(Absolute(destination)), options_(options) {
+  if (destination.empty()) FailCreate(destination, ENOENT);  // as open("") would say
+  struct stat st;
+  struct stat lst;
+  const bool named = lstat(destination.c_str(), &lst) == 0;
+  // Whatever has the name, even a link to nowhere, is kept.
+  if (named && options.neverReplace) FailCreate(destination, EEXIST);
+  const bool exists = stat(destination.c_str(), &st) == 0;
+  // Through a link, the file it points at is replaced, not the link.
+  if (exists && named && S_ISLNK(lst.st_mode)) {
+    if (char* real = realpath(destination.c_str(), nullptr)) {
+      target_ = real;
+      std::free(real);
+    }
+  }
+  if (exists && S_ISDIR(st.st_mode)) FailCreate(destination, EISDIR);
+  int fd;
+  if (exists && !S_ISREG(st.st_mode)) {
+    fd = open(destination.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) FailCreate(destination, LastError());
+  } else {
+    // A read-only file stays as it is, as if we had opened it for writing.
+    if (exists && access(destination.c_str(), W_OK) != 0) FailCreate(destination, LastError());
+    std::string name;
+    fd = CreateBeside(target_, name);
+    if (fd < 0) FailCreate(destination, LastError());
+    temp_ = name;
+    // A new file has the mode the system gave it; a replaced one keeps its own.
+    if (exists && fchmod(fd, st.st_mode & 07777) != 0) {
+      const int err = LastError();
+      close(fd);
+      Discard();
+      FailCreate(destination, err);
+    }
+  }
+  file_ = fdopen(fd, "wb");
+  if (!file_) {
+    const int err = LastError();
+    close(fd);
+    Discard();
+    FailCreate(destination, err);
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (file_) std::fclose(file_);
+  Discard();
+}
+
+void OutputFile::Write(const void* bytes, size_t count) {
+  if (!file_) FailWrite(destination_, EBADF);  // committed, or failed to
+  errno = 0;
+  if (std::fwrite(bytes, 1, count, file_) != count) FailWrite(destination_, LastError());
+}
+
+void OutputFile::Commit() {
+  if (!file_) FailWrite(destination_, EBADF);
+  std::FILE* f = file_;
+  file_ = nullptr;
+  errno = 0;
+  int err = std::fflush(f) != 0 ? LastError() : 0;
+  // A file system that cannot sync (EINVAL) has nothing to wait for.
+  if (err == 0 && options_.sync && !temp_.empty() && fsync(fileno(f)) != 0 && errno != EINVAL)
+    err = LastError();
+  if (std::fclose(f) != 0 && err == 0) err = LastError();
+  if (err == 0 && !temp_.empty()) {
+    if (options_.neverReplace) {
+      err = PlaceWithoutReplacing(temp_, target_);
+    } else if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+      err = LastError();
+    }
+    if (err == 0) temp_.clear();
+  }
+  if (err != 0) {
+    Discard();  // at once: nothing unfinished stays beside the file
+    FailWrite(destination_, err);
+  }
+}
+
+void OutputFile::Discard() {
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
+}
+
+void WriteFile(const std::string& destination, const void* bytes, size_t count,
+               WriteOptions options) {
+  OutputFile file(destination, options);
+  file.Write(bytes, count);
+  file.Commit();
+}
+
+void WriteFile(const std::string& destination, const std::vector<uint8_t>& bytes,
+               WriteOptions options) {
+  WriteFile(destination, bytes.data(), bytes.size(), options);
+}
+
+OutputFileStream::OutputFileStream(const std::string& destination, WriteOptions options)
+    : std::ostream(nullptr), buffer_(destination, options) {
+  rdbuf(&buffer_);
+}
+
+OutputFileStream::~OutputFileStream() { rdbuf(nullptr); }
+
+void OutputFileStream::Commit() {
+  if (buffer_.failure) throw *buffer_.failure;
+  buffer_.file.Commit();
+}
+
+bool OutputFileStream::Buffer::Put(const char* s, size_t n) {
+  if (failure) return false;
+  try {
+    file.Write(s, n);
+    return true;
+  } catch (const WriteError& e) {
+    failure = e;
+    errno = e.Error();  // as a failed write of the system's own leaves it
+    return false;
+  }
+}
+
+OutputFileStream::Buffer::int_type OutputFileStream::Buffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const char ch = traits_type::to_char_type(c);
+  return Put(&ch, 1) ? c : traits_type::eof();
+}
+
+std::streamsize OutputFileStream::Buffer::xsputn(const char* s, std::streamsize n) {
+  return Put(s, static_cast<size_t>(n)) ? n : 0;
+}
+
+}  // namespace qavlib

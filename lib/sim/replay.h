@@ -1,0 +1,98 @@
+// Playing a recording back: a headless platform that delivers the recorded waits, an observer
+// that keeps the digest of each frame shown, and the verdict on the run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "recording.h"
+#include "sim_runner.h"
+
+namespace qav::sim {
+
+// While the game's keyboard and timer handlers are installed, each wait takes the next
+// recorded one: its length must be the call's, its key bytes and exactly its ticks are
+// delivered, and the virtual clock moves on by its length. Before the handlers (and after) it
+// waits as the headless platform does. A wait of another length, or none left, stops the game
+// (ProgramExit with kExitReplay) and is kept as the failure.
+class ReplayPlatform : public SimPlatform {
+ public:
+  struct Failure {
+    enum class Kind { None, Length, RanOut } kind = Kind::None;
+    size_t wait = 0;  // from 1
+    uint32_t msHere = 0, msRecorded = 0;
+  };
+
+  ReplayPlatform(const Recording& recording, std::ostream& out, std::ostream& err);
+
+  const Failure& failure() const { return failure_; }
+  size_t WaitsUsed() const { return next_; }
+
+ protected:
+  void WaitBegins(uint32_t ms) override;
+  TimeOfDay ClockTime() override { return recording_.time; }
+
+ private:
+  const Recording& recording_;
+  size_t next_ = 0;
+  Failure failure_;
+};
+
+// The runner's observer (trace, capture) that also keeps the digest of the last frame shown,
+// meets the recording's checkpoints, and captures the recording's last frame even when its Esc
+// comes only in the frame's wait. The first checkpoint whose state differs stops the game
+// (ProgramExit with kExitReplay): nothing after it can play back the same.
+//
+// It also sees each wait the game's wait delivered (the platform's play observer, as the
+// desktop's recorder does) and holds it against the recording: what the replay fed in must be
+// what reached the game.
+class ReplayObserver : public SimObserver, public PlayObserver {
+ public:
+  struct Miss {
+    uint32_t frame = 0;
+    uint64_t here = 0, recorded = 0;
+  };
+
+  ReplayObserver(HeadlessPlatform& plat, const Recording& recording, std::ostream* trace,
+                 bool flushEachLine)
+      : SimObserver(plat, {}, std::nullopt, trace, flushEachLine), recording_(recording) {}
+  void FrameShown(Game& g, uint32_t frame) override;
+  void Waited(uint32_t ms, uint32_t ticks, const std::vector<uint8_t>& keys) override;
+
+  // The wait (from 1) that did not deliver what the recording holds; 0 while all did.
+  size_t WaitNotDelivered() const { return waitNotDelivered_; }
+  // The last frame shown and its StateDigest; none before the first.
+  std::optional<uint32_t> LastFrame() const { return lastFrame_; }
+  uint64_t LastDigest() const { return lastDigest_; }
+  // The state when the recording's last frame was shown here; none before it.
+  const std::optional<uint64_t>& DigestAtRecordedEnd() const { return digestAtEnd_; }
+  // The checkpoint that differed, if one did.
+  const std::optional<Miss>& Missed() const { return missed_; }
+  size_t CheckpointsMet() const { return nextCheckpoint_; }
+
+ private:
+  const Recording& recording_;
+  std::optional<uint32_t> lastFrame_;
+  uint64_t lastDigest_ = 0;
+  std::optional<uint64_t> digestAtEnd_;
+  size_t nextCheckpoint_ = 0;
+  std::optional<Miss> missed_;
+  size_t waitsSeen_ = 0;
+  size_t waitNotDelivered_ = 0;
+};
+
+// One line (without "qav9j-sim: ") saying how the run differs from its recording; empty when
+// it played the recording back exactly. `framesRun` is the game's FrameCount, `gameExit` what
+// RunGame returned, `g` the game as it ended (a recording that ends in a run-time error holds
+// the state the error left).
+std::string ReplayVerdict(const Recording& recording, const ReplayPlatform& plat,
+                          const ReplayObserver& observer, const Game& g, uint32_t framesRun,
+                          int gameExit);
+
+// The data a recording was played over against this folder's: a line (without "qav9j-sim: ")
+// when they differ, else empty. Version 1 kept no data digest.
+std::string DataVerdict(const Recording& recording);
+
+}  // namespace qav::sim
