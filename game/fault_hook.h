@@ -14,12 +14,12 @@
 namespace qav {
 
 inline std::optional<uint32_t> FaultFrame(const char* kind) {
-  const char* spec = std::getenv("QAV9J_FAULT");
+  const char* asked = std::getenv("QAV9J_FAULT");
   const size_t n = std::strlen(kind);
-  if (!spec || std::strncmp(spec, kind, n) != 0 || spec[n] != ':') return std::nullopt;
+  if (!asked || std::strncmp(asked, kind, n) != 0 || asked[n] != ':') return std::nullopt;
   char* end = nullptr;
-  const unsigned long frame = std::strtoul(spec + n + 1, &end, 10);
-  if (end == spec + n + 1 || *end != '\0') return std::nullopt;
+  const unsigned long frame = std::strtoul(asked + n + 1, &end, 10);
+  if (end == asked + n + 1 || *end != '\0') return std::nullopt;
   return static_cast<uint32_t>(frame);
 }
 
