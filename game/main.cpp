@@ -191,24 +191,29 @@ void PlayFrame(Game& g) {
   TargetScreen(g);
 }
 
-void Exec(Game& g) {
+void BeginPlay(Game& g) {
   g.Screen.Left = 0;
   g.AbortFlag = false;
-  uint32_t frame = 0;
+  g.FrameCount = 0;
+}
+
+void LoopFrame(Game& g) {
+  const uint32_t frame = g.FrameCount;
+  if (g.observer) g.observer->FrameStart(g, frame);
+  PlayFrame(g);
 #ifdef QAV_FAULT_HOOKS
-  const std::optional<uint32_t> runErrorAt = FaultFrame("runtime");
+  static const std::optional<uint32_t> runErrorAt = FaultFrame("runtime");
+  if (runErrorAt && frame == *runErrorAt)
+    throw RunError(kRangeCheck, "the tests' fault hook in frame " + std::to_string(frame));
 #endif
-  while (!g.AbortFlag) {
-    if (g.observer) g.observer->FrameStart(g, frame);
-    PlayFrame(g);
-#ifdef QAV_FAULT_HOOKS
-    if (runErrorAt && frame == *runErrorAt)
-      throw RunError(kRangeCheck, "the tests' fault hook in frame " + std::to_string(frame));
-#endif
-    if (g.observer) g.observer->FrameShown(g, frame);
-    g.plat.Delay(30);
-    g.FrameCount = ++frame;
-  }
+  if (g.observer) g.observer->FrameShown(g, frame);
+  g.plat.Delay(30);
+  g.FrameCount = frame + 1;
+}
+
+void Exec(Game& g) {
+  BeginPlay(g);
+  while (!g.AbortFlag) LoopFrame(g);
 }
 
 void Done(Game& g) {

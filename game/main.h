@@ -124,6 +124,11 @@ inline constexpr const char* kDataFiles[] = {
 int RunGame(Game& g);
 void Init(Game& g);
 void Exec(Game& g);
+// Exec in its pieces, for a driver that plays frame by frame (a replay that can go back):
+// the start of play, then one turn of the loop each (the frame, shown, and its wait) while
+// AbortFlag is false. FrameCount counts the turns.
+void BeginPlay(Game& g);
+void LoopFrame(Game& g);
 // One frame of play without its wait: keys, motion, the world's ends, drawing, showing.
 void PlayFrame(Game& g);
 void Done(Game& g);

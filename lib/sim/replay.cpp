@@ -1,5 +1,13 @@
 #include "replay.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
 #include "main.h"
 #include "runerror.h"
 
@@ -55,6 +63,36 @@ void ReplayObserver::Waited(uint32_t ms, uint32_t ticks, const std::vector<uint8
   if (k < recording_.waits.size() && recording_.waits[k] == RecordedWait{ms, ticks, keys}) return;
   if (waitNotDelivered_ == 0) waitNotDelivered_ = k + 1;
   throw ProgramExit(kExitReplay);
+}
+
+TempLandscape::TempLandscape(const std::string& bytes) {
+  std::string name = (std::filesystem::temp_directory_path() / "qav9j-land-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) throw std::runtime_error(name + ": " + std::strerror(errno));
+  path_ = name;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = errno;
+      ::close(fd);
+      Fail(error);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) Fail(errno);
+}
+
+TempLandscape::~TempLandscape() {
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);
+}
+
+// No destructor runs for a constructor that throws: the file goes here.
+void TempLandscape::Fail(int error) {
+  ::unlink(path_.c_str());
+  throw std::runtime_error(path_ + ": " + std::strerror(error));
 }
 
 std::string DataVerdict(const Recording& recording) {

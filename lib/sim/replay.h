@@ -29,6 +29,12 @@ class ReplayPlatform : public SimPlatform {
 
   const Failure& failure() const { return failure_; }
   size_t WaitsUsed() const { return next_; }
+  // The next wait is the recording's wait `next` (from 0): for a game put back to a state kept
+  // at that wait.
+  void MoveTo(size_t next) {
+    next_ = next;
+    failure_ = {};
+  }
 
  protected:
   void WaitBegins(uint32_t ms) override;
@@ -90,6 +96,22 @@ class ReplayObserver : public SimObserver, public PlayObserver {
 std::string ReplayVerdict(const Recording& recording, const ReplayPlatform& plat,
                           const ReplayObserver& observer, const Game& g, uint32_t framesRun,
                           int gameExit);
+
+// A recording's own landscape as a file the game can load, for as long as it lives: a unique
+// name in the folder for temporary files, removed at the end. std::runtime_error naming the
+// file and the reason when it cannot be written.
+class TempLandscape {
+ public:
+  explicit TempLandscape(const std::string& bytes);
+  ~TempLandscape();
+  TempLandscape(const TempLandscape&) = delete;
+  TempLandscape& operator=(const TempLandscape&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  [[noreturn]] void Fail(int error);
+  std::string path_;
+};
 
 // The data a recording was played over against this folder's: a line (without "qav9j-sim: ")
 // when they differ, else empty. Version 1 kept no data digest.

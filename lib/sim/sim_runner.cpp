@@ -83,44 +83,6 @@ class CwdGuard {
   fs::path saved_;
 };
 
-// A recording's own landscape as a file the game can load, for as long as the run lasts.
-class TempLandscape {
- public:
-  explicit TempLandscape(const std::string& bytes) {
-    std::string name = (fs::temp_directory_path() / "qav9j-land-XXXXXX").string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) throw std::runtime_error(name + ": " + std::strerror(errno));
-    path_ = name;
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int error = errno;
-        ::close(fd);
-        Fail(error);
-      }
-      done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) Fail(errno);
-  }
-  ~TempLandscape() {
-    std::error_code ec;
-    fs::remove(path_, ec);
-  }
-  TempLandscape(const TempLandscape&) = delete;
-  TempLandscape& operator=(const TempLandscape&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  // No destructor runs for a constructor that throws: the file goes here.
-  [[noreturn]] void Fail(int error) {
-    ::unlink(path_.c_str());
-    throw std::runtime_error(path_ + ": " + std::strerror(error));
-  }
-  std::string path_;
-};
-
 std::string Absolute(const std::string& path) {
   if (path.empty()) return path;
   return fs::absolute(fs::path(path)).string();
