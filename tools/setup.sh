@@ -14,11 +14,11 @@ if [ "$mode" = web ]; then
   # build would fetch from the internet).
   command -v emcmake >/dev/null && command -v emcc >/dev/null || packages+=(emscripten)
 elif [ "$mode" != play ]; then
-  # desktop-file-utils, appstream and groff-base check the desktop entries, metainfo and manual
-  # pages that `cmake --install` puts on a desktop.
+  # desktop-file-utils, appstream, groff-base and shared-mime-info check the desktop entries,
+  # metainfo, manual pages and the recordings' type that `cmake --install` puts on a desktop.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
              imagemagick python3 binutils clang-format clang libclang-rt-dev valgrind
-             desktop-file-utils appstream groff-base)
+             desktop-file-utils appstream groff-base shared-mime-info)
   # The browser build and its page's tests: Debian's Emscripten and Chromium; node and npm come
   # with the machine's Node.js, else from Debian.
   packages+=(emscripten chromium)

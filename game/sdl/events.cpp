@@ -86,6 +86,16 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
                 e.type == SDL_KEYDOWN, e.key.repeat != 0, bound == keyBindings_.end());
       break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) TimelineMouse(e.button.x, e.button.y, true);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT) dragging_ = false;
+      break;
+    case SDL_MOUSEMOTION:
+      if (dragging_ && (e.motion.state & SDL_BUTTON_LMASK))
+        TimelineMouse(e.motion.x, e.motion.y, false);
+      break;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
       break;
@@ -123,6 +133,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
 // stands in for another), the pause, or the bytes of a PC key for the game.
 void SdlPlatform::PlayerKey(SDL_Scancode sc, Uint16 mod, bool down, bool repeat, bool around) {
   if (around && AroundKey(sc, mod, down, repeat)) return;
+  if (keyTaker_ && keyTaker_(sc, down, repeat)) return;
   if (sc == SDL_SCANCODE_PAUSE) {
     if (down && !repeat) SetPauseKey(!pauseKey_);
     return;

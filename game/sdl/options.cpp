@@ -82,6 +82,11 @@ const Option kOptions[] = {
        if (!v.empty()) c.data = v;
        return !v.empty();
      }},
+    {"replay", "a recording file",
+     [](CommandLine& c, const std::string& v) {
+       if (!v.empty()) c.replay = v;
+       return !v.empty();
+     }},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -128,6 +133,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!o->apply(c, value))
       throw UsageError("--" + name + " needs " + o->needs + ", not \"" + value + "\"");
   }
+  if (c.replay) {
+    // The recording holds the game's arguments, its look and what it saw.
+    if (!c.gameArgs.empty())
+      throw UsageError("--replay takes no argument for the game: the recording holds them");
+    if (c.day)
+      throw UsageError("--replay cannot be combined with --day: the recording says the look");
+    if (c.record) throw UsageError("--replay cannot be combined with --record");
+  }
   return c;
 }
 
@@ -157,6 +170,7 @@ std::string HelpText(const std::string& dataFolder) {
          "  --record=FILE     write what the game saw (the keys and timer ticks of every\n"
          "                    wait) to FILE, whole, when the game ends; qav9j-sim\n"
          "                    --replay FILE plays it back\n"
+         "  --replay=FILE     watch the recording FILE instead of playing (see below)\n"
          "  --                end the options: every word after it is an argument\n"
          "Options given here win over the settings file for this run.\n"
          "\n"
@@ -173,6 +187,14 @@ std::string HelpText(const std::string& dataFolder) {
          "and go on (losing the focus pauses too), F9 sound off and on, F7 and F8 the\n"
          "volume down and up (the keyboard's own mute and volume keys too).\n"
          "\n"
+         "Watching a recording (--replay=FILE, over the data files it was recorded over):\n"
+         "Space pauses and goes on; while paused, full stop steps a frame forward and\n"
+         "comma a frame back; Left and Right jump 5 seconds, Page Up and Page Down 30,\n"
+         "Home and End to the start and the end; - and + set the speed, from a quarter\n"
+         "to 16 times; a click on the timeline below the picture goes there; Esc ends.\n"
+         "The title shows the time, the speed and, at the end, whether the game ended\n"
+         "as recorded. The game's keys do nothing; F11, F12 and the sound keys work.\n"
+         "\n"
          "Data files: the game reads them from the current folder, or from --data's; when\n"
          "the current folder holds none of them, from the installed data folder,\n"
          "  " +
@@ -187,7 +209,9 @@ std::string HelpText(const std::string& dataFolder) {
          "        aborted: ...\" on standard output), no display, or a recording that\n"
          "        cannot be written\n"
          "  64    a bad command line\n"
+         "  65    a recording that cannot be read, or was made over other data files\n"
          "  66    the --data folder cannot be entered\n"
+         "  70    the recording watched no longer played as recorded (said in the title)\n"
          "A run-time error (\"Runtime error N: ...\" on standard error) ends the game with\n"
          "its own number N as the exit code; 2 is a missing nqav2.ln2, 100 a data file cut\n"
          "short:\n" +

@@ -28,6 +28,7 @@ struct CommandLine {
   std::optional<bool> mute;           // true when --mute is given
   std::optional<std::string> record;  // --record=FILE, never empty
   std::optional<std::string> data;    // --data=DIR, never empty
+  std::optional<std::string> replay;  // --replay=FILE, never empty: the viewer, not the game
   std::vector<std::string> gameArgs;  // the rest, in order
 };
 
@@ -39,7 +40,8 @@ class UsageError : public std::runtime_error {
 
 // Parses the arguments after the program's name. Words starting with "--" are options (both
 // "--name=value" and "--name value" for those taking a value), a lone "--" ends them, and every
-// other word, "-1" too, is passed on to the game. Throws UsageError.
+// other word, "-1" too, is passed on to the game. A recording to watch takes no game's
+// argument, --day or --record: the recording holds what the game saw. Throws UsageError.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage, with the data folder (`dataFolder`, where the game looks when the current folder

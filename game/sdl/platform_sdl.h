@@ -101,6 +101,20 @@ class SdlPlatform : public Platform {
   // A line on standard error at the wait for Enter, when it and standard input are terminals.
   void SetEnterHint(bool on) { enterHint_ = on; }
 
+  // --- around a recording's viewer
+  // Sees each key after the keys around the game and before the game's mapping: true when it
+  // took the key.
+  using KeyTaker = std::function<bool(SDL_Scancode sc, bool down, bool repeat)>;
+  void SetKeyTaker(KeyTaker taker) { keyTaker_ = std::move(taker); }
+  // A timeline in a strip along the bottom of the window, below the picture and never over
+  // it; a click or a drag along it calls `seek` with its part of the way (0 to 1). Set before
+  // the window opens, which then has room for it.
+  void SetTimeline(std::function<void(double)> seek);
+  // Where the timeline's marker stands, 0 to 1.
+  void SetTimelinePart(double part);
+  // The title's first words, "QAV9J" unless set.
+  void SetTitleName(const std::string& name);
+
  protected:
   // The wait's side: the window's events, keys and stop signals, on the main thread; the steady
   // clock; sleeping until an event; the Pause key and a lost focus pausing play.
@@ -130,6 +144,8 @@ class SdlPlatform : public Platform {
   bool SoftwareRasterizer();
   void DrawWithRenderer();
   void DrawIntoSurface();
+  int TimelineStrip(int outH) const { return seek_ ? TimelineHeight(outH) : 0; }
+  void TimelineMouse(int x, int y, bool press);
   const std::array<uint32_t, 256>& Colours(const SDL_PixelFormat* format);
   void OpenAudio();
   void CloseAudio();
@@ -203,6 +219,15 @@ class SdlPlatform : public Platform {
 
   // Pause.
   bool pauseKey_ = false, pauseFocus_ = false;
+
+  // A viewer's keys and timeline.
+  KeyTaker keyTaker_;
+  std::function<void(double)> seek_;
+  double timelinePart_ = 0;
+  int drawnMarkerX_ = -1;
+  int outW_ = 0, outH_ = 0;  // the output as last drawn
+  bool dragging_ = false;
+  std::string titleName_ = "QAV9J";
 
   // Speaker.
   SDL_AudioDeviceID audio_ = 0;

@@ -21,6 +21,7 @@
 #include "platform_sdl.h"
 #include "recording.h"
 #include "settings.h"
+#include "viewer.h"
 
 namespace {
 
@@ -131,6 +132,13 @@ int main(int argc, char** argv) {
   if (cl.scale) size = qav::WindowSize{320 * *cl.scale, 240 * *cl.scale};
   platform.SetWindowPlan(size, cl.scale ? std::nullopt : s.windowPosition,
                          cl.fullscreen.value_or(s.fullscreen));
+
+  if (cl.replay) {
+    // Watching changes no setting: the window has the viewer's strip, the keys are its own.
+    const fs::path recording = fs::absolute(*cl.replay);
+    if (!EnterDataFolder(cl.data, installedData)) return qav::kExitNoData;
+    return qav::RunViewer(platform, recording.string(), *cl.replay);
+  }
 
   auto game = std::make_unique<qav::Game>(platform);
   game->daylight = cl.day;

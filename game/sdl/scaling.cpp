@@ -43,6 +43,21 @@ ViewRect ViewRectFor(int outW, int outH, bool aspect, Scaling scaling) {
   return r;
 }
 
+int TimelineHeight(int outH) { return outH <= 0 ? 0 : std::max(std::min(outH, 8), outH / 16); }
+
+TimelineRects TimelineLayout(int outW, int outH, double part) {
+  TimelineRects t;
+  const int h = TimelineHeight(outH);
+  if (outW <= 0 || h <= 0) return t;
+  t.track = {0, outH - h, outW, h};
+  const int markerW = std::max(2, outW / 160);
+  const double along = std::clamp(part, 0.0, 1.0) * (outW - markerW);
+  const int x = static_cast<int>(along);
+  t.played = {0, outH - h, x, h};
+  t.marker = {x, outH - h, std::min(markerW, outW), h};
+  return t;
+}
+
 std::array<uint32_t, 256> PaletteToArgb(const std::array<uint8_t, 768>& palette) {
   std::array<uint32_t, 256> argb{};
   for (int i = 0; i < 256; ++i) {

@@ -25,6 +25,15 @@ ViewRect LetterboxRect(int outW, int outH);
 // centred; a window smaller than one multiple gets the smooth rectangle.
 ViewRect ViewRectFor(int outW, int outH, bool aspect, Scaling scaling);
 
+// The strip of a replay's timeline along the bottom of an output `outW` x `outH`, below the
+// picture: the track across the whole width, the part of it played, and the marker at `part`
+// (0 to 1) of the way along.
+struct TimelineRects {
+  ViewRect track, played, marker;
+};
+int TimelineHeight(int outH);
+TimelineRects TimelineLayout(int outW, int outH, double part);
+
 // The 256 palette entries as 0xAARRGGBB pixels.
 std::array<uint32_t, 256> PaletteToArgb(const std::array<uint8_t, 768>& palette);
 

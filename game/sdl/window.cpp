@@ -13,6 +13,11 @@
 
 namespace qav {
 
+namespace {
+// The timeline's colours, 0xRRGGBB: a dark track, the part played, a light marker.
+constexpr uint32_t kTrackColour = 0x202830, kPlayedColour = 0x3c5a82, kMarkerColour = 0xe8e8e8;
+}  // namespace
+
 std::string NoDisplayText(const char* display, const char* wayland, const std::string& why) {
   std::string named;
   if (display && *display) named = std::string("DISPLAY=") + display;
@@ -102,6 +107,7 @@ void SdlPlatform::OpenWindow() {
     w = planSize_->w;
     h = planSize_->h;
   }
+  if (seek_) h += h / 15;  // the timeline's strip below the picture
   // A place off every display of today (one unplugged since) is centred on the first instead;
   // the place noted at the end is then where the window really was.
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
@@ -241,7 +247,7 @@ void SdlPlatform::DrawWithRenderer() {
 
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  const ViewRect view = ViewRectFor(outW, outH, aspect_, scaling_);
+  const ViewRect view = ViewRectFor(outW, outH - TimelineStrip(outH), aspect_, scaling_);
   const SDL_Rect dst{view.x, view.y, view.w, view.h};
   SDL_Texture* shown = frame_;
   // Smooth: enlarged by whole factors first, so that the last, linear pass blends only where a
@@ -255,13 +261,26 @@ void SdlPlatform::DrawWithRenderer() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, shown, nullptr, &dst);
+  if (seek_) {
+    const TimelineRects t = TimelineLayout(outW, outH, timelinePart_);
+    for (const auto& [r, c] : {std::pair{t.track, kTrackColour}, std::pair{t.played, kPlayedColour},
+                               std::pair{t.marker, kMarkerColour}}) {
+      const SDL_Rect rect{r.x, r.y, r.w, r.h};
+      SDL_SetRenderDrawColor(renderer_, (c >> 16) & 255, (c >> 8) & 255, c & 255, 255);
+      if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &rect);
+    }
+    drawnMarkerX_ = t.marker.x;
+  }
+  outW_ = outW;
+  outH_ = outH;
   SDL_RenderPresent(renderer_);
 }
 
 void SdlPlatform::DrawIntoSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  const ViewRect view = ViewRectFor(surface->w, surface->h, aspect_, scaling_);
+  const ViewRect view =
+      ViewRectFor(surface->w, surface->h - TimelineStrip(surface->h), aspect_, scaling_);
   if (view.w <= 0 || view.h <= 0) return;
   if (colTaps_.size() != static_cast<size_t>(view.w) ||
       rowTaps_.size() != static_cast<size_t>(view.h)) {
@@ -296,6 +315,18 @@ void SdlPlatform::DrawIntoSurface() {
                       format->format, dst, surface->pitch);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (seek_) {
+    const TimelineRects t = TimelineLayout(surface->w, surface->h, timelinePart_);
+    for (const auto& [r, c] : {std::pair{t.track, kTrackColour}, std::pair{t.played, kPlayedColour},
+                               std::pair{t.marker, kMarkerColour}}) {
+      SDL_Rect rect{r.x, r.y, r.w, r.h};
+      if (r.w > 0 && r.h > 0)
+        SDL_FillRect(surface, &rect, SDL_MapRGB(format, (c >> 16) & 255, (c >> 8) & 255, c & 255));
+    }
+    drawnMarkerX_ = t.marker.x;
+  }
+  outW_ = surface->w;
+  outH_ = surface->h;
   SDL_UpdateWindowSurface(window_);
 }
 
@@ -413,10 +444,38 @@ void SdlPlatform::SetHint(const std::string& hint) {
 
 void SdlPlatform::UpdateTitle() {
   if (!window_) return;
-  std::string title = Paused() ? "QAV9J (paused)" : "QAV9J";
+  std::string title = Paused() ? titleName_ + " (paused)" : titleName_;
   if (!hint_.empty()) title += " - " + hint_;
   if (!titleMessage_.empty()) title += " - " + titleMessage_;
   if (title != SDL_GetWindowTitle(window_)) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlPlatform::SetTimeline(std::function<void(double)> seek) { seek_ = std::move(seek); }
+
+void SdlPlatform::SetTimelinePart(double part) {
+  timelinePart_ = part;
+  // Drawn again only when the marker moves by a pixel.
+  if (seek_ && window_ && TimelineLayout(outW_, outH_, part).marker.x != drawnMarkerX_)
+    needsRedraw_ = true;
+}
+
+void SdlPlatform::SetTitleName(const std::string& name) {
+  titleName_ = name;
+  UpdateTitle();
+}
+
+// A press in the timeline's strip, and a drag from there, seek along it; window coordinates.
+void SdlPlatform::TimelineMouse(int x, int y, bool press) {
+  if (!seek_ || !window_) return;
+  int winW = 0, winH = 0;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  if (winW <= 0 || winH <= 0 || outW_ <= 0 || outH_ <= 0) return;
+  const int64_t outX = int64_t{x} * outW_ / winW, outY = int64_t{y} * outH_ / winH;
+  if (press) dragging_ = outY >= outH_ - TimelineStrip(outH_);
+  if (!dragging_) return;
+  const TimelineRects t = TimelineLayout(outW_, outH_, 0);
+  const double along = static_cast<double>(outX - t.marker.w / 2) / std::max(1, outW_ - t.marker.w);
+  seek_(std::clamp(along, 0.0, 1.0));
 }
 
 // The 320x200 picture as the game shows it, into the player's pictures folder.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -37,18 +38,31 @@ void ReplayPlatform::WaitBegins(uint32_t ms) {
   GiveTicks(w.ticks);
 }
 
+bool ReplayObserver::MayEndAfter(uint32_t frame) const {
+  if (frame + 1 == recording_.frames) return true;
+  // The frame's own wait comes next: Esc in it ends the game; and when it is the last one, or
+  // there is none, the next frame cannot be shown.
+  const size_t k = replay_.WaitsUsed();
+  const auto& waits = recording_.waits;
+  if (k + 1 >= waits.size()) return true;
+  const std::vector<uint8_t>& keys = waits[k].keys;
+  return std::find(keys.begin(), keys.end(), uint8_t{1}) != keys.end();
+}
+
 void ReplayObserver::FrameShown(Game& g, uint32_t frame) {
   SimObserver::FrameShown(g, frame);
   lastFrame_ = frame;
-  lastDigest_ = StateDigest(g);
+  const auto& checkpoints = recording_.checkpoints;
+  const bool checkpoint =
+      nextCheckpoint_ < checkpoints.size() && checkpoints[nextCheckpoint_].frame == frame;
+  if (checkpoint || g.AbortFlag || MayEndAfter(frame)) lastDigest_ = StateDigest(g);
   // Its Esc may still be to come, in the frame's wait: the loop ends after that wait, which
   // changes neither the world nor the screen.
   if (frame + 1 == recording_.frames) {
     if (!Captured()) Capture(g);
     digestAtEnd_ = lastDigest_;
   }
-  const auto& checkpoints = recording_.checkpoints;
-  if (nextCheckpoint_ < checkpoints.size() && checkpoints[nextCheckpoint_].frame == frame) {
+  if (checkpoint) {
     const uint64_t recorded = checkpoints[nextCheckpoint_].digest;
     if (lastDigest_ != recorded) {
       missed_ = Miss{frame, lastDigest_, recorded};

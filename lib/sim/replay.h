@@ -61,15 +61,20 @@ class ReplayObserver : public SimObserver, public PlayObserver {
     uint64_t here = 0, recorded = 0;
   };
 
-  ReplayObserver(HeadlessPlatform& plat, const Recording& recording, std::ostream* trace,
+  ReplayObserver(ReplayPlatform& plat, const Recording& recording, std::ostream* trace,
                  bool flushEachLine)
-      : SimObserver(plat, {}, std::nullopt, trace, flushEachLine), recording_(recording) {}
+      : SimObserver(plat, {}, std::nullopt, trace, flushEachLine),
+        replay_(plat),
+        recording_(recording) {}
   void FrameShown(Game& g, uint32_t frame) override;
   void Waited(uint32_t ms, uint32_t ticks, const std::vector<uint8_t>& keys) override;
 
   // The wait (from 1) that did not deliver what the recording holds; 0 while all did.
   size_t WaitNotDelivered() const { return waitNotDelivered_; }
-  // The last frame shown and its StateDigest; none before the first.
+  // The last frame shown and its StateDigest; none before the first. The digest is taken only
+  // where a verdict may need it (a checkpoint, the recorded end, a frame after which the run
+  // may end: Esc in its own wait, or the recording's waits about to run out), so a replay costs
+  // a digest now and then rather than one every frame.
   std::optional<uint32_t> LastFrame() const { return lastFrame_; }
   uint64_t LastDigest() const { return lastDigest_; }
   // The state when the recording's last frame was shown here; none before it.
@@ -79,6 +84,10 @@ class ReplayObserver : public SimObserver, public PlayObserver {
   size_t CheckpointsMet() const { return nextCheckpoint_; }
 
  private:
+  // Whether the run may end before the frame after this one is shown.
+  bool MayEndAfter(uint32_t frame) const;
+
+  const ReplayPlatform& replay_;
   const Recording& recording_;
   std::optional<uint32_t> lastFrame_;
   uint64_t lastDigest_ = 0;

@@ -102,7 +102,7 @@ std::string ReplayViewer::Title() const {
     speed = v == 0.5 ? "1/2x" : "1/4x";
   }
   std::string title = ViewerClock(TimeMs()) + " / " + ViewerClock(TotalMs()) + ", " + speed;
-  if (paused_) title += ", paused";
+  if (paused_) title += ", paused at frame " + std::to_string(session_.ShownFrame());
   if (atEnd_) {
     title += differenceSeen_ ? ", " + session_.Verdict() : ", ended as recorded";
   }

@@ -52,7 +52,8 @@ class ReplayViewer {
   bool QuitAsked() const { return quit_; }
   // What the speaker plays now: the recording's tone while it plays, else silence.
   uint16_t Tone() const;
-  // "0:12.3 / 1:05.0, 2x, paused"; at the end, whether the game ended as recorded.
+  // "0:12.3 / 1:05.0, 2x", with ", paused at frame 369" while paused; at the end, whether the
+  // game ended as recorded (or how it differs).
   std::string Title() const;
   // The game no longer played as recorded, and the viewer has come to where it shows: then the
   // viewer ends as qav9j-sim --replay does for a difference.

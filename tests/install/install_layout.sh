@@ -12,7 +12,7 @@
 # ICON_SIZES (blank-separated), CONFIGURED_DATA (the data folder of the configured prefix).
 set -euo pipefail
 : "${CMAKE:?}" "${BUILD_DIR:?}" "${DATA_DIR:?}" "${GAME_ID:?}" "${CONVERTER_ID:?}" "${ICON_SIZES:?}"
-: "${CONFIGURED_DATA:?}"
+: "${CONFIGURED_DATA:?}" "${REPLAY_ID:?}"
 
 # The work folder, fail and wait_for of the end-to-end tests; app_pid is the game while it runs.
 source "$(dirname "$0")/../e2e/xlib.sh"
@@ -48,6 +48,18 @@ check_names() {
   out="$(python3 "$names" value "$root/share/applications/$GAME_ID.desktop" Path)" ||
     fail "cannot read Path= of $GAME_ID.desktop"
   [ "$out" = "$prefix/share/qav9j" ] || fail "$GAME_ID.desktop has Path=$out"
+  # The viewer's entry opens a recording with the game's --replay, in the data folder.
+  entry="$root/share/applications/$REPLAY_ID.desktop"
+  out="$(desktop-file-validate "$entry" 2>&1)" && [ -z "$out" ] ||
+    fail "the entry $entry does not validate: $out"
+  out="$(python3 "$names" exec "$entry" "/home/a b/game.qrec")" || fail "cannot read Exec= of $entry"
+  mapfile -t args <<<"$out"
+  [ "${#args[@]}" -eq 2 ] && [ "${args[0]}" = "$prefix/bin/QAV9J" ] &&
+    [ "${args[1]}" = "--replay=/home/a b/game.qrec" ] ||
+    fail "$REPLAY_ID.desktop opens a recording with \"${args[*]}\""
+  out="$(python3 "$names" value "$entry" Path)" || fail "cannot read Path= of $entry"
+  [ "$out" = "$prefix/share/qav9j" ] || fail "$REPLAY_ID.desktop has Path=$out"
+  grep -Fxq "$entry" "$BUILD_DIR/install_manifest.txt" || fail "$entry is not in the manifest"
   for page in man6/QAV9J.6 man6/qav9j-sim.6 man1/dromland2.1; do
     page="$root/share/man/$page"
     python3 "$names" man "$page" "$prefix/share/qav9j" 2>"$work/err" || fail "$(cat "$work/err")"
@@ -106,6 +118,19 @@ for id in "$GAME_ID" "$CONVERTER_ID"; do
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "$id.metainfo.xml does not launch $id.desktop"
 done
+# Recordings are a type of their own, which the viewer's entry opens: the type's package builds
+# into a MIME database that knows *.qrec and the recordings' first words.
+grep -qx "MimeType=application/x-qav9j-recording;" "$share/applications/$REPLAY_ID.desktop" ||
+  fail "$REPLAY_ID.desktop opens no recordings"
+mime="$work/mime"
+mkdir -p "$mime/packages"
+cp "$share/mime/packages/$GAME_ID.xml" "$mime/packages/" ||
+  fail "share/mime/packages/$GAME_ID.xml is not installed"
+XDG_DATA_HOME="$work" update-mime-database "$mime" >"$work/err" 2>&1 && [ ! -s "$work/err" ] ||
+  fail "the recordings' type does not build: $(cat "$work/err")"
+grep -qx 'application/x-qav9j-recording:\*\.qrec' "$mime/globs" || fail "no *.qrec in the globs"
+grep -q 'QAV9J recording ' "$mime/magic" || fail "no recordings' words in the magic"
+
 # The metainfo's release is the version the programs tell.
 for pair in "QAV9J:$GAME_ID" "dromland2:$CONVERTER_ID"; do
   version="$("$prefix/bin/${pair%%:*}" --version | awk '{print $NF}')"

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """What an installed desktop entry or manual page names, read the way a desktop or a reader does.
 
-    installed_names.py exec ENTRY         the arguments of Exec=, one a line
+    installed_names.py exec ENTRY [FILE]  the arguments of Exec=, one a line; with FILE, as
+                                          a desktop opening FILE gives them (%f is FILE)
     installed_names.py value ENTRY KEY    the value of KEY (a string)
     installed_names.py man PAGE DATA      the page renders with groff without a warning, and
                                           every folder it names that ends in DATA's name, taken
                                           as a shell takes it, is DATA or a file in it
 
 A desktop entry is read by the freedesktop rules: a string's escapes first, then Exec='s
-quoting; a reserved character outside quotes, an unknown escape or a field code is an error.
+quoting; a reserved character outside quotes, an unknown escape or a field code (but %f when
+a file is opened) is an error.
 """
 import os
 import re
@@ -46,7 +48,7 @@ def entry_value(path, key):
     return "".join(out)
 
 
-def exec_arguments(command):
+def exec_arguments(command, opened=None):
     args, i = [], 0
     while i < len(command):
         if command[i] == " ":
@@ -80,6 +82,8 @@ def exec_arguments(command):
                 arg.append(command[i])
                 i += 1
         text = "".join(arg)
+        if opened is not None and text.count("%f") == 1 and text.count("%") == 1:
+            text = text.replace("%f", opened)
         if "%" in text:
             raise Bad(f"Exec={command}: a field code or per cent sign in {text}")
         args.append(text)
@@ -122,7 +126,8 @@ def main():
     try:
         what = sys.argv[1]
         if what == "exec":
-            print("\n".join(exec_arguments(entry_value(sys.argv[2], "Exec"))))
+            opened = sys.argv[3] if len(sys.argv) > 3 else None
+            print("\n".join(exec_arguments(entry_value(sys.argv[2], "Exec"), opened)))
         elif what == "value":
             print(entry_value(sys.argv[2], sys.argv[3]))
         elif what == "man":

@@ -40,6 +40,7 @@ std::string Describe(const CommandLine& c) {
   opt("mute", c.mute);
   opt("record", c.record);
   opt("data", c.data);
+  opt("replay", c.replay);
   os << "args=[";
   for (const std::string& a : c.gameArgs) os << "\"" << a << "\"";
   os << "]";
@@ -204,9 +205,19 @@ INSTANTIATE_TEST_SUITE_P(
                    c.record = "a=b";
                    return c;
                  }},
-        GoodCase{{"--record", "-1"}, [] {
+        GoodCase{{"--record", "-1"},
+                 [] {
                    CommandLine c;
                    c.record = "-1";
+                   return c;
+                 }},
+        // A recording to watch, with the window's options and the data folder.
+        GoodCase{{"--replay=game.qrec", "--scale=2", "--data", "d", "--mute"}, [] {
+                   CommandLine c;
+                   c.replay = "game.qrec";
+                   c.scale = 2;
+                   c.data = "d";
+                   c.mute = true;
                    return c;
                  }}));
 
@@ -258,7 +269,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--data"}, "--data needs a folder"},
         BadCase{{"--day=yes"}, "--day takes no value, not \"yes\""},
         BadCase{{"--help="}, "--help takes no value, not \"\""},
-        BadCase{{"--mute=0"}, "--mute takes no value, not \"0\""}));
+        BadCase{{"--mute=0"}, "--mute takes no value, not \"0\""},
+        BadCase{{"--replay"}, "--replay needs a recording file"},
+        // What the game saw is the recording's own.
+        BadCase{{"--replay=r.qrec", "-1"},
+                "--replay takes no argument for the game: the recording holds them"},
+        BadCase{{"--replay=r.qrec", "--", "7"},
+                "--replay takes no argument for the game: the recording holds them"},
+        BadCase{{"--day", "--replay=r.qrec"},
+                "--replay cannot be combined with --day: the recording says the look"},
+        BadCase{{"--replay=r.qrec", "--record=s.qrec"},
+                "--replay cannot be combined with --record"}));
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -275,8 +296,8 @@ TEST(OptionsHelp, ListsExactlyTheOptionsTheParserTakes) {
     listed.push_back(line.substr(2, line.find_first_of(" =", 2) - 2));
   }
   const std::vector<std::string> all = {
-      "--help",      "--version", "--data",   "--window", "--fullscreen", "--scale", "--aspect",
-      "--no-aspect", "--scaling", "--volume", "--mute",   "--day",        "--record"};
+      "--help",      "--version", "--data",   "--window", "--fullscreen", "--scale",  "--aspect",
+      "--no-aspect", "--scaling", "--volume", "--mute",   "--day",        "--record", "--replay"};
   for (const std::string& name : all)
     EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
   for (const std::string& name : listed) {
@@ -294,9 +315,9 @@ TEST(OptionsHelp, TellsDataFolderExitCodesEnvironmentAndSettings) {
        {"Usage: QAV9J [OPTIONS] [ARGUMENTS]", "current folder", "\n  /opt/games/share/qav9j\n",
         "To take off, open the engine with Up and lift the nose", "Exit codes:\n  0 ",
         "\n  1     the game could not start", "\n  64    a bad command line",
-        "\n  66    the --data folder", "QAV9J_NO_MESSAGE_BOX=1",
-        "$XDG_CONFIG_HOME/qav9j/settings.ini", "~/.config/qav9j/settings.ini", "bind KEY = TARGET",
-        "pad:"}) {
+        "\n  66    the --data folder", "\n  65    a recording", "\n  70    the recording watched",
+        "QAV9J_NO_MESSAGE_BOX=1", "$XDG_CONFIG_HOME/qav9j/settings.ini",
+        "~/.config/qav9j/settings.ini", "bind KEY = TARGET", "pad:"}) {
     EXPECT_NE(help.find(needed), std::string::npos) << needed;
   }
   for (const std::string& line : Lines(help)) EXPECT_LE(line.size(), 80u) << line;

@@ -202,6 +202,30 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"FarBeforeTheStartOfInt", kOne, kWin, kMinInt, kMinInt, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The viewer's strip: along the bottom, below the picture's area, its marker inside the track
+// from one end to the other.
+TEST(Timeline, AStripAlongTheBottomWithTheMarkerInside) {
+  for (const auto& [w, h] :
+       {std::pair{640, 512}, std::pair{1920, 1080}, std::pair{321, 9}, std::pair{320, 3}}) {
+    const int strip = TimelineHeight(h);
+    EXPECT_GE(strip, std::min(h, 8)) << w << "x" << h;
+    EXPECT_LE(strip, std::max(8, h / 16)) << w << "x" << h;
+    for (double part : {-1.0, 0.0, 0.37, 1.0, 2.0}) {
+      const TimelineRects t = TimelineLayout(w, h, part);
+      EXPECT_EQ(t.track.y, h - strip);
+      EXPECT_EQ(t.track.w, w);
+      EXPECT_EQ(t.marker.y, h - strip);
+      EXPECT_GE(t.marker.x, 0);
+      EXPECT_LE(t.marker.x + t.marker.w, w);
+      EXPECT_EQ(t.played.w, t.marker.x);
+    }
+    EXPECT_EQ(TimelineLayout(w, h, 0).marker.x, 0);
+    EXPECT_EQ(TimelineLayout(w, h, 1).marker.x + TimelineLayout(w, h, 1).marker.w, w);
+  }
+  EXPECT_EQ(TimelineHeight(512), 32);  // the viewer's default window: 480 rows for the picture
+  EXPECT_EQ(TimelineHeight(0), 0);
+}
+
 TEST(NearestAxis, EachSourcePixelWholeAndInOrder) {
   for (const auto& [src, out] : {std::pair{320, 960}, std::pair{200, 720}, std::pair{200, 600}}) {
     const std::vector<AxisTap> taps = NearestAxis(src, out);
