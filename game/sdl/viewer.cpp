@@ -64,7 +64,9 @@ int RunViewer(SdlPlatform& p, const std::string& path, const std::string& shown)
   try {
     recording = LoadRecording(path);
   } catch (const RecordingError& e) {
-    std::cerr << "QAV9J: " << e.what() << std::endl;
+    const std::string line = std::string("QAV9J: ") + e.what();
+    std::cerr << line << std::endl;
+    p.FatalBox(line);  // opened from a file manager, there is no terminal to read it on
     return qavlib::kExitBadInput;
   }
   // A long recording takes a moment to go through: said on a terminal.
@@ -81,7 +83,9 @@ int RunViewer(SdlPlatform& p, const std::string& path, const std::string& shown)
   sim::ReplaySession session(std::move(recording), progress);
   if (progressShown) std::cerr << std::endl;
   if (!session.Problem().empty()) {
-    std::cerr << "QAV9J: " << shown << ": " << session.Problem() << std::endl;
+    const std::string line = "QAV9J: " + shown + ": " + session.Problem();
+    std::cerr << line << std::endl;
+    p.FatalBox(line);
     return session.ProblemCode();
   }
 

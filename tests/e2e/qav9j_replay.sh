@@ -59,6 +59,19 @@ press() {
   sleep 0.2
 }
 
+# --- nothing to watch: a missing recording, one over other data files; said, with exit code 65
+rc=0
+(cd "$work/data" && "$QAV9J" --replay="$work/none.qrec" >"$work/out" 2>"$work/err") || rc=$?
+[ "$rc" -eq 65 ] && grep -q 'none.qrec' "$work/err" || fail "a missing recording: exit code $rc"
+cp -r "$work/data" "$work/other"
+printf '\x01%.0s' $(seq 768) >"$work/other/qav.pal"
+rc=0
+(cd "$work/other" && "$QAV9J" --replay="$work/game.qrec" >"$work/out" 2>"$work/err") || rc=$?
+recorded="$(sed -n 's/^data //p' "$work/game.qrec")"
+[ "$rc" -eq 65 ] && grep -q "$recorded" "$work/err" ||
+  fail "a recording over other data: exit code $rc, said: $(cat "$work/err")"
+echo "ok   nothing to watch: $(head -c 100 "$work/err")"
+
 # --- watched: paused, then sought both ways with the keys and the timeline
 open_viewer "$work/game.qrec"
 wait_for 5 title_has ' / ' || fail "no time in the title: $(title)"
