@@ -117,6 +117,10 @@ inline constexpr const char* kDataFiles[] = {
     "dead1.pic",  "tdead1.pic", "fact4.pic",  "petrol3.pic", "tank5.pic", "hangar2.pic",
     "bomb32.pic", "rqav32.pic", "Lqav32.pic", "qav.pal",     "nqav2.ln2"};
 
+// The worlds of our own beside the data folder's nqav2.ln2, each NAME.ln2 in the data folder
+// (QAV9J --land=NAME).
+inline constexpr const char* kWorlds[] = {"islands", "mountains", "canyon"};
+
 // The program: Init, Exec, Done. Returns the exit code; every fatal exit unwinds to it as an
 // exception and ends here, the one place that reports it: CrashBomb's code (its message already
 // printed), a stop before play (0), a run-time error's own number, memory refused (203), and 1
