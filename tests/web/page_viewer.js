@@ -1,10 +1,11 @@
 // The page's viewer of recordings, on recordings made as the desktop makes them
 // (web_recording_fixture): opened with the file button, the game plays as recorded to its end;
 // its keys and a click on the timeline each show the frame they say, the canvas checked against
-// that frame's picture as the game showed it when it was recorded; the game's keys do nothing;
-// Esc ends it. A recording with a key byte changed, dropped on the page, ends where qav9j-sim
-// --replay finds it differs and says the same; one over other data, a damaged one and a file that
-// is no recording are refused with their reasons; the browser keeps the last five.
+// that frame's picture as the game showed it when it was recorded; the beep sounds when the game
+// beeped; the game's keys do nothing; a hidden tab holds it; Esc ends it. A recording with a key
+// byte changed, dropped on the page, ends where qav9j-sim --replay finds it differs and says the
+// same; one over other data, a damaged one and a file that is no recording are refused with their
+// reasons; the browser keeps the last five.
 // node page_viewer.js WEB_DIR SIM DATA_DIR FIXTURE
 const fs = require('fs');
 const os = require('os');
@@ -62,6 +63,20 @@ pageTest('page_viewer', 'WEB_DIR SIM DATA_DIR FIXTURE', async ({ page, url, args
     check(await page.evaluate(() => document.title.startsWith('QAV9J replay: ')),
           'the tab\'s title does not show the replay');
 
+    // A hidden tab holds the viewer, and the time away is not played in a burst afterwards.
+    await page.evaluate(() => Object.defineProperty(document, 'hidden', { configurable: true, get: () => true }));
+    await page.waitForTimeout(100);
+    const away = await viewerFrame(page);
+    await page.waitForTimeout(1000);
+    const held = await viewerFrame(page);
+    await page.evaluate(() => delete document.hidden);
+    const shown = Date.now();
+    await page.waitForTimeout(300);
+    const back = await viewerFrame(page);
+    step(`hidden for 1 s at ${away.timeMs} ms: ${held.timeMs} ms; shown again ${Date.now() - shown} ms: ${back.timeMs} ms`);
+    check(held.timeMs === away.timeMs, 'the viewer went on in a hidden tab');
+    check(back.timeMs > held.timeMs && back.timeMs - held.timeMs <= Date.now() - shown + 50,
+          'the time away was played after the tab was shown again');
     v = await key('Space', (v) => v.paused, 'Space pauses');
     check(v.title.endsWith(', paused'), 'the title does not say paused');
     await page.waitForTimeout(300);
@@ -97,6 +112,27 @@ pageTest('page_viewer', 'WEB_DIR SIM DATA_DIR FIXTURE', async ({ page, url, args
                             'a click on the timeline seeks'), 'a click a quarter along the timeline');
     const done = await page.locator('#timeline-done').boundingBox();
     check(Math.abs(done.width - box.width / 4) <= 2, `the timeline's marker is at ${done.width} of ${box.width}`);
+
+    // The tone as the game sounded it: the recording's one beep (a building hit, its wait of
+    // 100 ms), heard while the viewer plays through it at half speed, silent before and after.
+    const waits = text.match(/^w \d+/gm).map((w) => Number(w.slice(2)));
+    check(waits.filter((ms) => ms === 100).length === 1, 'the recording has not one beep');
+    const beepMs = waits.slice(0, waits.indexOf(100)).reduce((sum, ms) => sum + ms, 0);
+    await page.keyboard.press('Minus');
+    await page.locator('#timeline').click({ position: { x: box.width * (beepMs - 600) / totalMs, y: box.height / 2 } });
+    await untilViewer(page, `(v) => Math.abs(v.timeMs - ${beepMs - 600}) <= ${totalMs / box.width}`, 'a seek before the beep');
+    check(await page.evaluate(() => Module.qavAudio.hz) === 0, 'a tone sounds before the beep');
+    await page.keyboard.press('Space');
+    const heard = await (await page.waitForFunction(
+      () => Module.qavAudio.hz !== 0 && { hz: Module.qavAudio.hz, ms: Module.qavViewer.timeMs }, null,
+      { timeout: 10000 })).jsonValue();
+    const silent = await (await page.waitForFunction(
+      () => Module.qavAudio.hz === 0 && Module.qavViewer.timeMs, null, { timeout: 10000 })).jsonValue();
+    step(`the beep at ${beepMs} ms: ${heard.hz} Hz heard at ${heard.ms} ms, silent again at ${silent} ms`);
+    check(heard.hz === 80 && heard.ms >= beepMs && heard.ms < beepMs + 100, 'the beep is not heard when the game beeped');
+    check(silent >= beepMs + 100, 'the beep ended early');
+    await key('Space', (v) => v.paused, 'Space pauses after the beep');
+    await page.keyboard.press('Equal');
 
     // The speeds, a quarter to 16 times, and on to the end at 16 times.
     const speeds = [];
