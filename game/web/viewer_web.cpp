@@ -83,8 +83,14 @@ EM_BOOL OnTimeline(int eventType, const EmscriptenMouseEvent* e, void* asked) {
   double width = 0, height = 0;
   emscripten_get_element_css_size("#timeline", &width, &height);
   if (width <= 0) return EM_FALSE;
-  static_cast<std::vector<Asked>*>(asked)->push_back(
-      {true, ViewerKey::kPlayPause, static_cast<double>(e->targetX) / width});
+  auto& all = *static_cast<std::vector<Asked>*>(asked);
+  const Asked seek{true, ViewerKey::kPlayPause, static_cast<double>(e->targetX) / width};
+  // A drag asks for many places before the loop looks: only the last one is played to.
+  if (!all.empty() && all.back().seek) {
+    all.back() = seek;
+  } else {
+    all.push_back(seek);
+  }
   return EM_TRUE;
 }
 

@@ -112,6 +112,16 @@ pageTest('page_viewer', 'WEB_DIR SIM DATA_DIR FIXTURE', async ({ page, url, args
                             'a click on the timeline seeks'), 'a click a quarter along the timeline');
     const done = await page.locator('#timeline-done').boundingBox();
     check(Math.abs(done.width - box.width / 4) <= 2, `the timeline's marker is at ${done.width} of ${box.width}`);
+    // A drag along it, the button held, goes where the pointer is.
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + box.width / 4, y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.6, y, { steps: 8 });
+    shows(await untilViewer(page, `(v) => Math.abs(v.timeMs - ${totalMs * 0.6}) <= ${totalMs / box.width}`,
+                            'a drag along the timeline seeks'), 'a drag along the timeline to 60%');
+    await page.mouse.up();
+    await page.locator('#timeline').click({ position: { x: box.width / 4, y: box.height / 2 } });
+    await untilViewer(page, `(v) => Math.abs(v.timeMs - ${totalMs / 4}) <= ${totalMs / box.width}`, 'back to a quarter');
 
     // The tone as the game sounded it: the recording's one beep (a building hit, its wait of
     // 100 ms), heard while the viewer plays through it at half speed, silent before and after.
