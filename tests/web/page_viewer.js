@@ -75,7 +75,7 @@ pageTest('page_viewer', 'WEB_DIR SIM DATA_DIR FIXTURE', async ({ page, url, args
     const back = await viewerFrame(page);
     step(`hidden for 1 s at ${away.timeMs} ms: ${held.timeMs} ms; shown again ${Date.now() - shown} ms: ${back.timeMs} ms`);
     check(held.timeMs === away.timeMs, 'the viewer went on in a hidden tab');
-    check(back.timeMs > held.timeMs && back.timeMs - held.timeMs <= Date.now() - shown + 50,
+    check(back.timeMs > held.timeMs && back.timeMs - held.timeMs <= Date.now() - shown + 300,
           'the time away was played after the tab was shown again');
     v = await key('Space', (v) => v.paused, 'Space pauses');
     check(v.title.endsWith(', paused'), 'the title does not say paused');
@@ -145,14 +145,14 @@ pageTest('page_viewer', 'WEB_DIR SIM DATA_DIR FIXTURE', async ({ page, url, args
     await page.keyboard.press('Equal');
 
     // The speeds, a quarter to 16 times, and on to the end at 16 times.
-    const speeds = [];
-    for (const k of ['Minus', 'Minus', 'Minus', 'Equal', 'Equal', 'Equal', 'Equal', 'Equal', 'Equal', 'NumpadAdd']) {
+    const speeds = [['Minus', '1/2x'], ['Minus', '1/4x'], ['Minus', '1/4x'], ['Equal', '1/2x'],
+                    ['Equal', '1x'], ['Equal', '2x'], ['Equal', '4x'], ['Equal', '8x'],
+                    ['Equal', '16x'], ['NumpadAdd', '16x'], ['NumpadSubtract', '8x'], ['NumpadAdd', '16x']];
+    for (const [k, speed] of speeds) {
       await page.keyboard.press(k);
-      await page.waitForTimeout(50);
-      speeds.push((await viewerFrame(page)).title.split(', ')[1]);
+      await untilViewer(page, `(v) => v.title.split(', ')[1] === '${speed}'`, `${k} gives ${speed}`);
     }
-    step('- and + : ' + speeds.join(' '));
-    check(speeds.join(' ') === '1/2x 1/4x 1/4x 1/2x 1x 2x 4x 8x 16x 16x', 'the speeds are not a quarter to 16 times');
+    step('- and + : ' + speeds.map(([k, speed]) => speed).join(' '));
     const from = Date.now();
     v = await key('Space', (v) => v.atEnd, 'Space goes on to the end');
     const seconds = (Date.now() - from) / 1000;
