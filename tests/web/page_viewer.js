@@ -200,6 +200,9 @@ pageTest('page_viewer', 'WEB_DIR SIM DATA_DIR FIXTURE', async ({ page, url, args
     await page.setInputFiles('#open', file('notes.txt'));
     await until(() => document.getElementById('rec-status').textContent.includes('notes.txt is not a recording'),
                 'a file that is no recording is refused');
+    await page.goto(url + '/index.html?replay=999');
+    await until(() => document.getElementById('prompt').textContent ===
+                      'Nothing to watch: it is no longer kept in this browser', 'an address of a recording not kept');
 
     // The last five are kept, the newest first; one opened again moves to the front.
     await watchFile('desktop.qrec');
