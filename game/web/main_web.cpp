@@ -1,9 +1,11 @@
 // QAV9J in a web browser: the game over the browser backend. The page passes the game's
-// arguments (the seed) from its address: index.html?seed=N, and ?day for the day look. With
-// ?trace=KEYS the page instead passes "--sim" and the headless runner's own options, and the
-// program runs qav9j-sim's runner on the virtual clock, then hands the trace file to the page. With
-// ?watch the game is played as usual and each frame's trace line is kept for the page's tests
-// (Module.qavWatch).
+// arguments (the seed) from its address: index.html?seed=N, and ?day for the day look. Every
+// game is recorded as the desktop's --record does, and the recording handed to the page at its
+// end. With ?trace=KEYS the page instead passes "--sim" and the headless runner's own options,
+// and the program runs qav9j-sim's runner on the virtual clock, then hands the trace file to the
+// page. With ?watch the game is played as usual and each frame's trace line is kept for the
+// page's tests (Module.qavWatch). With ?replay=ID the page writes a recording it keeps into the
+// program's files and passes "--replay FILE": the program is then the recording's viewer.
 #include <emscripten.h>
 
 #include <fstream>
@@ -16,8 +18,10 @@
 #include "hints.h"
 #include "main.h"
 #include "platform_web.h"
+#include "recording.h"
 #include "sim_runner.h"
 #include "trace.h"
+#include "viewer_web.h"
 
 namespace {
 
@@ -45,20 +49,36 @@ EM_JS(void, qav_web_watch, (uint32_t frame, const char* line), {
     w.snap = {frame: frame, line: w.line, rgba: Array.from(Module.qavScreen.image.data)};
   }
 });
+// Play has begun: the page names the recording by this moment.
+EM_JS(void, qav_web_play_begins, (), {
+  if (Module.qavPlayBegins) Module.qavPlayBegins();
+});
+
+// The game has ended: its recording, for the page's Save button and the browser's storage.
+EM_JS(void, qav_web_recorded, (const char* text), {
+  if (Module.qavRecorded) Module.qavRecorded(UTF8ToString(text));
+});
 // clang-format on
 
-// Every frame: the crash hint beside the canvas, and with ?watch the frame's trace line.
+// Every frame: the recording, the crash hint beside the canvas, and with ?watch the frame's
+// trace line.
 class PageObserver : public qav::FrameObserver {
  public:
-  PageObserver(qav::WebPlatform& platform, bool watched) : platform_(platform), watched_(watched) {}
-  void FrameStart(qav::Game&, uint32_t) override {}
+  PageObserver(qav::WebPlatform& platform, qav::GameRecorder& recorder, bool watched)
+      : platform_(platform), recorder_(recorder), watched_(watched) {}
+  void FrameStart(qav::Game& g, uint32_t frame) override {
+    if (frame == 0) qav_web_play_begins();
+    recorder_.FrameStart(g, frame);
+  }
   void FrameShown(qav::Game& g, uint32_t frame) override {
+    recorder_.FrameShown(g, frame);
     platform_.SetHint(crash_.Update(g));
     if (watched_) qav_web_watch(frame, qav::sim::TraceLine(g, frame).c_str());
   }
 
  private:
   qav::WebPlatform& platform_;
+  qav::GameRecorder& recorder_;
   bool watched_;
   qav::CrashHint crash_;
 };
@@ -90,18 +110,35 @@ int main(int argc, char** argv) {
   }
   // The page's own options come first (index.html puts them there); the rest go to the game.
   bool watched = false, day = false;
-  while (!args.empty() && (args[0] == "--watch" || args[0] == "--day")) {
-    (args[0] == "--watch" ? watched : day) = true;
+  std::string replay;
+  while (!args.empty()) {
+    if (args[0] == "--replay" && args.size() >= 2) {
+      replay = args[1];
+      args.erase(args.begin());
+    } else if (args[0] == "--watch" || args[0] == "--day") {
+      (args[0] == "--watch" ? watched : day) = true;
+    } else {
+      break;
+    }
     args.erase(args.begin());
   }
   // Asyncify keeps this frame, and so these objects, alive while the game sleeps in its waits.
   qav::WebPlatform platform;
-  PageObserver observer(platform, watched);
+  if (!replay.empty()) {
+    return qav::WatchRecording(platform, replay);
+  }
+  // Recorded as the desktop's --record records: the platform's observer and the game's.
+  qav::GameRecorder recorder(args, day, qav::DataDigest());
+  platform.SetObserver(&recorder);
+  PageObserver observer(platform, recorder, watched);
   platform.SetArgs(args);
   auto game = std::make_unique<qav::Game>(platform);
   game->observer = &observer;
   game->daylight = day;  // the desktop's --day: the world's day look under a day sky
   const int code = qav::RunGame(*game);
+  platform.SetObserver(nullptr);
+  std::string text, why;
+  if (recorder.Finish(*game, code, text, why)) qav_web_recorded(text.c_str());
   const std::string end = code == 0 ? "The game has ended. Reload the page to play again."
                                     : "The game stopped (exit code " + std::to_string(code) +
                                           "). Reload the page to try again.";

@@ -154,21 +154,19 @@ void WebPlatform::SetTextMode() {
   qav_web_graphics(0);
 }
 
-void WebPlatform::Present() {
+void WebPlatform::ShowPicture(const uint8_t* screen, const std::array<uint8_t, 768>& palette) {
   if (!InGraphicsMode()) return;
-  if (!coloursValid_ || coloursPalette_ != Palette()) {
-    const auto& pal = Palette();
+  if (!coloursValid_ || coloursPalette_ != palette) {
     for (int i = 0; i < 256; ++i) {
       // RGBA bytes in memory order on a little-endian machine.
-      const uint32_t r = ScaleComponent(pal[i * 3 + 0]);
-      const uint32_t g = ScaleComponent(pal[i * 3 + 1]);
-      const uint32_t b = ScaleComponent(pal[i * 3 + 2]);
+      const uint32_t r = ScaleComponent(palette[i * 3 + 0]);
+      const uint32_t g = ScaleComponent(palette[i * 3 + 1]);
+      const uint32_t b = ScaleComponent(palette[i * 3 + 2]);
       colours_[i] = 0xFF000000u | (b << 16) | (g << 8) | r;
     }
-    coloursPalette_ = Palette();
+    coloursPalette_ = palette;
     coloursValid_ = true;
   }
-  const uint8_t* screen = ScreenMemory();
   for (int i = 0; i < PAGESIZE; ++i) rgba_[i] = colours_[screen[i]];
   qav_web_draw(rgba_.data());
 }
@@ -187,6 +185,7 @@ void WebPlatform::StartClicked() {
 
 bool WebPlatform::KeyEvent(const std::string& code, bool down, bool repeat) {
   if (down) UnlockAudio();
+  if (keyListener_) return keyListener_(code, down, repeat);
   // Pause is the page's, as on the desktop: the game never sees it. Esc ends a pause too.
   if (code == "Pause") {
     if (down && !repeat) SetPauseKey(!pauseKey_);
@@ -218,7 +217,9 @@ void WebPlatform::Sleep(Nanos most) {
   emscripten_sleep(static_cast<unsigned>(std::ceil(std::max(ms, 1.0))));
 }
 
-bool WebPlatform::PauseWanted() const { return pauseKey_ || qav_web_hidden(); }
+bool WebPlatform::PageHidden() { return qav_web_hidden() != 0; }
+
+bool WebPlatform::PauseWanted() const { return pauseKey_ || PageHidden(); }
 
 void WebPlatform::SetPauseKey(bool on) {
   if (on == pauseKey_) return;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,11 @@ class WebPlatform : public Platform {
 
   void SetGraphicsMode() override;
   void SetTextMode() override;
-  void Present() override;
+  void Present() override { ShowPicture(ScreenMemory(), Palette()); }
   void Refresh() override { Present(); }
+  // A picture of 320x200 bytes through `palette` (6-bit components) on the canvas, in graphics
+  // mode: the game's own screen, or a replay's.
+  void ShowPicture(const uint8_t* screen, const std::array<uint8_t, 768>& palette);
 
   void Sound(uint16_t hz) override;
   void NoSound() override { Sound(0); }
@@ -45,6 +49,12 @@ class WebPlatform : public Platform {
   void StartClicked();
   // The page lost the focus: its key-up events go elsewhere now, so the keys held are let go.
   void ReleaseHeldKeys();
+  // Takes the page's key events instead of the game (the replay viewer): the code, down or up,
+  // a repeat; returns true for the keys it takes. Empty gives them back to the game.
+  using KeyListener = std::function<bool(const std::string& code, bool down, bool repeat)>;
+  void SetKeyListener(KeyListener listener) { keyListener_ = std::move(listener); }
+  // The page is hidden (another tab, a minimised window).
+  static bool PageHidden();
 
  protected:
   // The wait's side: the page's clock, sleeping through Asyncify while the page takes its events,
@@ -62,6 +72,7 @@ class WebPlatform : public Platform {
   void SetPauseKey(bool on);
 
   std::string hint_;
+  KeyListener keyListener_;
   std::vector<std::string> held_;  // the codes down now, in the order pressed
   bool readingLine_ = false;
   bool pauseKey_ = false;

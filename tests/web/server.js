@@ -39,10 +39,10 @@ function serve(files) {
   });
 }
 
-// The page's four files from a build's web/ folder.
+// The page's files from a build's web/ folder.
 function pageFiles(webDir) {
   const files = {};
-  for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data']) {
+  for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data', 'recordings.js']) {
     const p = path.join(webDir, f);
     if (!fs.existsSync(p)) throw new Error(p + ': no such file (build the page first)');
     files['/' + f] = p;
