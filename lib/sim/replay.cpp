@@ -57,17 +57,6 @@ void ReplayObserver::Waited(uint32_t ms, uint32_t ticks, const std::vector<uint8
   throw ProgramExit(kExitReplay);
 }
 
-std::string DataVerdict(const Recording& recording) {
-  if (recording.version < 2) return "";
-  const uint64_t here = DataDigest(recording.landscape);
-  if (here == recording.dataDigest) return "";
-  return std::string(
-             "warning: the data files here differ from those the game was recorded "
-             "over (data ") +
-         DigestHex(here) + " here, " + DigestHex(recording.dataDigest) +
-         " in the recording): it may not play back the same";
-}
-
 std::string ReplayVerdict(const Recording& recording, const ReplayPlatform& plat,
                           const ReplayObserver& observer, const Game& g, uint32_t framesRun,
                           int gameExit) {

@@ -91,8 +91,4 @@ std::string ReplayVerdict(const Recording& recording, const ReplayPlatform& plat
                           const ReplayObserver& observer, const Game& g, uint32_t framesRun,
                           int gameExit);
 
-// The data a recording was played over against this folder's: a line (without "qav9j-sim: ")
-// when they differ, else empty. Version 1 kept no data digest.
-std::string DataVerdict(const Recording& recording);
-
 }  // namespace qav::sim

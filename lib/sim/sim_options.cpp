@@ -135,11 +135,13 @@ const char* UsageText() {
          "  fail 201 40 0123456789abcdef      the run-time error that stopped the game, the\n"
          "                                    frames shown before it, the state it left (2); or\n"
          "  cut 60 0123456789abcdef           the machine failed the game after these frames (2)\n"
-         "Other data files than those recorded over are a warning; the replay goes on.\n"
+         "A version-2 recording is refused, before the game starts, over other data files than\n"
+         "those it was recorded over (its \"data\" digest): they would play another game.\n"
          "Exit code: the game's (a replayed run-time error gives its own number); 64 bad\n"
-         "command line, 65 bad key file or recording, 66 data folder not found, 69 the\n"
-         "trace's digests could not be made, 70 the replay differs from its recording, 74\n"
-         "an output file could not be written.\n";
+         "command line, 65 a key file or recording that cannot be read, or a recording\n"
+         "refused over these data files, 66 data folder not found, 69 the trace's digests\n"
+         "could not be made, 70 the replay differs from its recording, 74 an output file\n"
+         "could not be written.\n";
 }
 
 }  // namespace qav::sim

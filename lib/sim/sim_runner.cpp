@@ -142,7 +142,7 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     try {
       recording = LoadRecording(options.replayFile);
     } catch (const RecordingError& e) {
-      return fail(kExitKeyFile, e.what());
+      return fail(kExitRecording, e.what());
     }
   }
   std::vector<KeyEvent> events;
@@ -186,12 +186,13 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
                                  "\": " + std::strerror(errno));
   }
 
-  // A recording played over a landscape of its own holds it: the game loads it from a file of
-  // its own for the run.
+  // Over other data the recorded waits would play another game: refused before it starts. A
+  // recording played over a landscape of its own holds it: the game loads it from a file of its
+  // own for the run.
   std::unique_ptr<TempLandscape> embedded;
   if (replay) {
-    const std::string data = DataVerdict(recording);
-    if (!data.empty()) err << "qav9j-sim: " << data << "\n";
+    const std::string mismatch = DataMismatch(recording);
+    if (!mismatch.empty()) return fail(kExitRecording, options.replayFile + ": " + mismatch);
     if (recording.landscape) {
       try {
         embedded = std::make_unique<TempLandscape>(*recording.landscape);

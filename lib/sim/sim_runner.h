@@ -24,7 +24,9 @@ using qavlib::kExitNoData;
 using qavlib::kExitOutput;
 using qavlib::kExitReplay;  // the game did not play its recording back exactly
 using qavlib::kExitUsage;
-constexpr int kExitKeyFile = qavlib::kExitBadInput;  // also a recording that cannot be read
+constexpr int kExitKeyFile = qavlib::kExitBadInput;
+// A recording that cannot be read, or not over these data files.
+constexpr int kExitRecording = qavlib::kExitBadInput;
 
 // The headless platform with console output forwarded as it happens and the real time of day.
 class SimPlatform : public HeadlessPlatform {

@@ -527,18 +527,37 @@ TEST_F(Replay, AChangeIsFoundAtTheFirstCheckpointAfterIt) {
   EXPECT_EQ(r.framesRun, 100u);  // it went no further
 }
 
-// Other data files than those recorded over: a warning, and the replay goes on (a palette of
-// other colours plays the same game).
-TEST_F(Replay, OtherDataIsAWarning) {
+// Other data files than those recorded over: refused before the game starts, naming the
+// folder and both digests, and nothing is written. Even a palette of other colours counts: the
+// digest cannot tell which files change the game.
+TEST_F(Replay, OtherDataIsRefusedBeforeTheGameStarts) {
   const Recording rec = RecordGameNow(kGames[0]);
   std::ofstream(scratch / "qav.pal", std::ios::binary) << std::string(768, '\x07');
-  const SimResult r = ReplayInProcess();
-  EXPECT_EQ(r.exitCode, 0) << err.str();
-  EXPECT_EQ(err.str(),
-            "qav9j-sim: warning: the data files here differ from those the game was "
-            "recorded over (data " +
-                DigestHex(DataDigest()) + " here, " + DigestHex(rec.dataDigest) +
-                " in the recording): it may not play back the same\n");
+  SimOptions o;
+  o.traceFile = work / "trace.jsonl";
+  o.screenshotFile = work / "shot.png";
+  const SimResult r = ReplayInProcess(o);
+  EXPECT_EQ(r.exitCode, kExitRecording);
+  EXPECT_EQ(err.str(), "qav9j-sim: " + RecPath() + ": the data files in \"" +
+                           fs::canonical(scratch.path()).string() +
+                           "\" differ from those the game was recorded over (data " +
+                           DigestHex(DataDigest()) + " here, " + DigestHex(rec.dataDigest) +
+                           " in the recording), so it would play another game: play it back "
+                           "over the data folder it was recorded with (--data DIR)\n");
+  EXPECT_EQ(out.str(), "");  // the game never started
+  EXPECT_TRUE(fs::is_empty(work.path()));
+
+  const ProgramRun run = ReplayProgram();
+  EXPECT_EQ(run.code, kExitRecording);
+  EXPECT_EQ(run.err, err.str());
+}
+
+// Version 1 kept no data digest: such a recording replays over any data, as it always did.
+TEST_F(Replay, Version1ReplaysOverOtherData) {
+  RecordGame(kGames[0]);
+  std::ofstream(scratch / "qav.pal", std::ios::binary) << std::string(768, '\x07');
+  EXPECT_EQ(ReplayInProcess().exitCode, 0) << err.str();
+  EXPECT_EQ(err.str(), "");
 }
 
 // A game played over a landscape file of its own holds it, and replays over it anywhere.
@@ -560,8 +579,9 @@ TEST_F(Replay, AnEmbeddedLandscapeIsPlayedOver) {
   lines.erase(land, std::find_if(land + 1, lines.end(),
                                  [](const std::string& l) { return l.rfind("l ", 0) != 0; }));
   WriteLines(lines);
-  EXPECT_EQ(ReplayInProcess().exitCode, kExitReplay);
-  EXPECT_NE(err.str().find("warning: the data files here differ"), std::string::npos) << err.str();
+  EXPECT_EQ(ReplayInProcess().exitCode, kExitRecording);
+  EXPECT_NE(err.str().find(" differ from those the game was recorded over"), std::string::npos)
+      << err.str();
 }
 
 }  // namespace
