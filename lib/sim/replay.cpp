@@ -138,4 +138,14 @@ std::string ReplayVerdict(const Recording& recording, const ReplayPlatform& plat
   return "";
 }
 
+std::string ReplayMatch(const Recording& recording) {
+  using std::to_string;
+  const std::string frames = to_string(recording.frames) + " frames";
+  std::string line = "the replay ended as recorded: ";
+  if (recording.error != 0)
+    return line + "run-time error " + to_string(recording.error) + " after " + frames;
+  if (recording.cut) return line + frames + ", where the recording was cut short";
+  return line + frames;
+}
+
 }  // namespace qav::sim

@@ -91,4 +91,7 @@ std::string ReplayVerdict(const Recording& recording, const ReplayPlatform& plat
                           const ReplayObserver& observer, const Game& g, uint32_t framesRun,
                           int gameExit);
 
+// The line (without "qav9j-sim: ") that says a replay ended as `recording` did.
+std::string ReplayMatch(const Recording& recording);
+
 }  // namespace qav::sim

@@ -244,6 +244,9 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
       err << "qav9j-sim: " << verdict << "\n";
       // The game's own failures keep their codes.
       if (result.exitCode == 0) result.exitCode = kExitReplay;
+    } else {
+      // Said where the game's text goes: never inside a trace on standard output.
+      console << "qav9j-sim: " << ReplayMatch(recording) << "\n" << std::flush;
     }
   }
 

@@ -285,10 +285,22 @@ TEST_P(ReplayRoundTrip, PlaysBackExactlyInProcessAndAsAProgram) {
     EXPECT_EQ(escWait.keys.back(), Make(Scan::Esc));
   }
 
+  // The match is said where the game's text goes, after it.
+  const std::string said =
+      "qav9j-sim: the replay ended as recorded: " + std::to_string(rec.frames) + " frames\n";
+  EXPECT_TRUE(EndsWith(out.str(), said)) << out.str();
+  EXPECT_EQ(Occurrences(out.str(), "qav9j-sim:"), 1u) << out.str();
+
   const ProgramRun run = ReplayProgram("--trace t.jsonl");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, out.str());
   EXPECT_EQ(ReadAll(work / "t.jsonl"), ReadAll(work / "trace.jsonl"));
+  // With the trace on standard output, the game's text and the match go to standard error.
+  const ProgramRun traced = ReplayProgram("--trace -");
+  EXPECT_EQ(traced.code, 0) << traced.err;
+  EXPECT_EQ(traced.out, ReadAll(work / "trace.jsonl"));
+  EXPECT_EQ(traced.err, out.str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, ReplayRoundTrip, ::testing::ValuesIn(kGames),
