@@ -32,8 +32,9 @@ std::string PngFileName(const std::string& name) {
 }  // namespace
 
 SimOptions ParseOptions(const std::vector<std::string>& args) {
-  static const char* const names[] = {"--data",  "--seed",       "--frames",     "--keys",
-                                      "--trace", "--dump-world", "--screenshot", "--replay"};
+  static const char* const names[] = {"--data",       "--seed",   "--frames",
+                                      "--keys",       "--trace",  "--dump-world",
+                                      "--screenshot", "--replay", "--record"};
   constexpr int kNames = sizeof names / sizeof names[0];
   SimOptions o;
   bool seen[kNames] = {};
@@ -68,7 +69,8 @@ SimOptions ParseOptions(const std::vector<std::string>& args) {
       case 4: o.traceFile = v; break;
       case 5: o.dumpFile = v; break;
       case 6: o.screenshotFile = PngFileName(v); break;
-      default: o.replayFile = v; break;
+      case 7: o.replayFile = v; break;
+      default: o.recordFile = v; break;
     }
   }
   if (!o.replayFile.empty()) {
@@ -87,13 +89,15 @@ SimOptions ParseOptions(const std::vector<std::string>& args) {
           "says where the game ends)");
     if (o.day)
       throw UsageError("--replay cannot be combined with --day (the recording says the look)");
+    if (!o.recordFile.empty())
+      throw UsageError("--replay cannot be combined with --record (it is a recording already)");
   }
   return o;
 }
 
 const char* UsageText() {
   return "Usage: qav9j-sim [--data DIR] [--seed TEXT] [--frames N] [--keys FILE] [--trace FILE]\n"
-         "                 [--dump-world FILE] [--screenshot FILE.png] [--day]\n"
+         "                 [--dump-world FILE] [--screenshot FILE.png] [--day] [--record FILE]\n"
          "       qav9j-sim [--data DIR] --replay FILE [--trace FILE] [--dump-world FILE]\n"
          "                 [--screenshot FILE.png]\n"
          "Runs the game without a window on a virtual clock (30 ms per frame).\n"
@@ -111,6 +115,10 @@ const char* UsageText() {
          "                      must end in .png\n"
          "  --day               the day look: the world by day under a day sky (colours 78\n"
          "                      to 98 of the palette replaced in memory)\n"
+         "  --record FILE       keeps the run as a recording (the format below) for --replay:\n"
+         "                      the key file's bytes then come in the waits, each frame's\n"
+         "                      in the wait before it (so none in frame 0), and an Esc or the\n"
+         "                      last of --frames ends the game after that frame's own wait\n"
          "  --replay FILE       plays back a recorded game: its arguments, its time of day, and\n"
          "                      every wait with the timer ticks and key bytes delivered in it;\n"
          "                      checks each checkpoint, then the frames played and the state\n"
@@ -118,7 +126,7 @@ const char* UsageText() {
          "                      A replay that ends as recorded says so in a line with its\n"
          "                      frames, where the game's text goes (standard output, or\n"
          "                      standard error with --trace -). Not with --seed, --keys,\n"
-         "                      --frames or --day\n"
+         "                      --frames, --day or --record\n"
          "  -h, --help          show this text and end\n"
          "Without --frames the keys must contain Esc (byte 1), or the run would never end.\n"
          "A recording is text, one item a line (game/recording.h has the whole format):\n"

@@ -15,6 +15,7 @@ struct SimOptions {
   std::optional<uint32_t> frames;                             // stop after this many frames
   std::string keysFile, traceFile, dumpFile, screenshotFile;  // empty: not wanted
   std::string replayFile;  // a recording to play back instead of the seed and the keys
+  std::string recordFile;  // the run kept as a recording; empty: not wanted
   bool help = false;
   bool day = false;  // the day look
 };

@@ -13,11 +13,16 @@
 #include "png_writer.h"
 #include "replay.h"
 #include "runerror.h"
+#include "scancodes.h"
 #include "trace.h"
 
 namespace qav::sim {
 
 namespace fs = std::filesystem;
+
+namespace {
+constexpr uint8_t kEscByte = Make(Scan::Esc);
+}  // namespace
 
 void SimPlatform::Write(const std::string& text) {
   HeadlessPlatform::Write(text);
@@ -31,7 +36,9 @@ void SimPlatform::WriteError(const std::string& text) {
 
 TimeOfDay SimPlatform::ClockTime() { return LocalTimeOfDay(); }
 
-void SimObserver::FrameStart(Game&, uint32_t frame) {
+void SimObserver::FrameStart(Game& g, uint32_t frame) {
+  for (FrameObserver* other : others_) other->FrameStart(g, frame);
+  if (throughWaits_) return;  // queued in the frame before
   // Events of frames already past (none from a key file: its frames never go back) are dropped.
   while (next_ < events_.size() && events_[next_].frame < frame) ++next_;
   while (next_ < events_.size() && events_[next_].frame == frame)
@@ -39,6 +46,7 @@ void SimObserver::FrameStart(Game&, uint32_t frame) {
 }
 
 void SimObserver::FrameShown(Game& g, uint32_t frame) {
+  for (FrameObserver* other : others_) other->FrameShown(g, frame);
   if (trace_) {
     // The reason is kept now: the rest of the run may change errno.
     const bool wasGood = trace_->good();
@@ -55,7 +63,23 @@ void SimObserver::FrameShown(Game& g, uint32_t frame) {
     if (flushEachLine_) trace_->flush();
     if (wasGood && !*trace_) traceErrno_ = errno;
   }
-  if (frames_ && frame + 1 >= *frames_) g.AbortFlag = true;
+  const bool last = frames_ && frame + 1 >= *frames_;
+  if (throughWaits_) {
+    // This frame's own bytes went into the wait before; an Esc among them was held back.
+    bool ending = last;
+    while (next_ < events_.size() && events_[next_].frame <= frame)
+      ending |= events_[next_++].byte == kEscByte;
+    if (ending) {
+      plat_.QueueKeyForWait(kEscByte);
+      Capture(g);
+      return;
+    }
+    for (size_t k = next_; k < events_.size() && events_[k].frame == frame + 1; ++k) {
+      if (events_[k].byte != kEscByte) plat_.QueueKeyForWait(events_[k].byte);
+    }
+    return;
+  }
+  if (last) g.AbortFlag = true;
   // The loop ends after this frame's wait, which changes neither the world nor the screen.
   if (g.AbortFlag) Capture(g);
 }
@@ -154,10 +178,28 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     }
   }
   bool hasEsc = false;
-  for (const KeyEvent& e : events) hasEsc |= e.byte == 1;
+  for (const KeyEvent& e : events) hasEsc |= e.byte == kEscByte;
   if (!replay && !options.frames && !hasEsc) {
     return fail(kExitUsage,
                 "the run would never end: give --frames N or an Esc (byte 1) in the key file");
+  }
+  const bool record = !options.recordFile.empty();
+  if (record) {
+    // A recording keeps only what the waits delivered, and a wait holds so many bytes.
+    if (!events.empty() && events.front().frame == 0) {
+      return fail(kExitUsage, "--record: " + options.keysFile +
+                                  " sends bytes in frame 0, which no wait comes before, so no "
+                                  "recording can keep them: send them in frame 1 or later");
+    }
+    for (size_t i = 0, j = 0; i < events.size(); i = j) {
+      while (j < events.size() && events[j].frame == events[i].frame) ++j;
+      if (j - i > kMaxKeysPerWait) {
+        return fail(kExitKeyFile, options.keysFile + ": frame " + std::to_string(events[i].frame) +
+                                      " sends " + std::to_string(j - i) +
+                                      " bytes, more than a recording keeps in one wait (" +
+                                      std::to_string(kMaxKeysPerWait) + ")");
+      }
+    }
   }
 
   // Output paths are named from the folder the runner was started in.
@@ -178,6 +220,18 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
       return fail(kExitOutput, "cannot create " + traceName + ": " + e.Reason());
     }
     trace = traceFile.get();
+  }
+
+  // The recording is begun now, so that a name it cannot have is refused before the game starts,
+  // and takes its name only when the game has ended.
+  std::unique_ptr<qavlib::OutputFile> recordFile;
+  if (record) {
+    try {
+      recordFile = std::make_unique<qavlib::OutputFile>(options.recordFile);
+    } catch (const qavlib::WriteError& e) {
+      return fail(kExitOutput,
+                  "cannot create the recording \"" + options.recordFile + "\": " + e.Reason());
+    }
   }
 
   CwdGuard cwd;
@@ -219,6 +273,14 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     observer =
         std::make_unique<SimObserver>(*plat, std::move(events), options.frames, trace, traceToOut);
   }
+  // The game's own recorder, as the desktop's: it sees the time read and every wait delivered.
+  std::unique_ptr<GameRecorder> recorder;
+  if (record) {
+    recorder = std::make_unique<GameRecorder>(plat->Args(), options.day, DataDigest());
+    plat->SetObserver(recorder.get());
+    observer->Also(recorder.get());
+    observer->SendKeysThroughWaits();
+  }
   plat->QueueInput("");  // Enter at the start-up prompt
   auto game = std::make_unique<Game>(*plat);
   game->observer = observer.get();
@@ -254,6 +316,23 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     err << "qav9j-sim: " << message << "\n";
     if (result.exitCode == 0) result.exitCode = kExitOutput;
   };
+  if (recorder) {
+    // Kept when the game ended by itself or by a run-time error; a stop of the runner's own
+    // (its trace's digests) is no end of the game.
+    std::string text, why;
+    const bool gameEnd = result.exitCode == 0 || IsRunErrorCode(result.exitCode);
+    if (gameEnd && recorder->Finish(*game, result.exitCode, text, why)) {
+      try {
+        recordFile->Write(text.data(), text.size());
+        recordFile->Commit();
+      } catch (const qavlib::WriteError& e) {
+        outputFailed("cannot write the recording \"" + options.recordFile + "\": " + e.Reason());
+      }
+    } else {
+      if (why.empty()) why = "the run stopped with exit code " + std::to_string(result.exitCode);
+      outputFailed("no recording written to \"" + options.recordFile + "\": " + why);
+    }
+  }
   if (traceFile) {
     try {
       traceFile->Commit();

@@ -58,6 +58,15 @@ class SimObserver : public FrameObserver {
   void FrameStart(Game& g, uint32_t frame) override;
   void FrameShown(Game& g, uint32_t frame) override;
 
+  // The key bytes come through the waits, as a real machine's do, so that the platform's
+  // observer (a recorder) sees them: each frame's are queued at the FrameShown of the frame
+  // before, to reach the game in that frame's wait, just before its ProcessKeys as in a plain
+  // run. An Esc (byte 1) would end the game before its frame: it comes in its frame's own wait
+  // instead, and so does the Esc that ends the last of --frames. Bytes of frame 0 are never sent.
+  void SendKeysThroughWaits() { throughWaits_ = true; }
+  // Another observer that sees every frame, before this one's own work (a recorder).
+  void Also(FrameObserver* other) { others_.push_back(other); }
+
   bool Captured() const { return captured_; }
   // errno when the trace first failed to take a line; 0 while it has taken them all.
   int TraceErrno() const { return traceErrno_; }
@@ -78,6 +87,8 @@ class SimObserver : public FrameObserver {
   std::optional<uint32_t> frames_;
   std::ostream* trace_;
   bool flushEachLine_;
+  bool throughWaits_ = false;
+  std::vector<FrameObserver*> others_;
   int traceErrno_ = 0;
   std::string digestFailure_;
   bool captured_ = false;

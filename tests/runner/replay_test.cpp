@@ -484,6 +484,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"Frames",
                               {"--replay", "r", "--frames", "3"},
                               "--replay cannot be combined with --frames"},
+                      Refused{"Record",
+                              {"--replay", "r", "--record", "s"},
+                              "--replay cannot be combined with --record"},
                       Refused{"Empty", {"--replay", ""}, "--replay needs a non-empty value"},
                       Refused{"Twice", {"--replay", "a", "--replay", "b"}, "--replay given twice"}),
     [](const auto& info) { return info.param.name; });
