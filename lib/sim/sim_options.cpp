@@ -18,26 +18,50 @@ uint32_t ParseFrameCount(const std::string& text) {
   return static_cast<uint32_t>(n);
 }
 
+// Whether `name` ends in `extension`, in any case.
+bool HasExtension(const std::string& name, const std::string& extension) {
+  if (name.size() < extension.size()) return false;
+  std::string end = name.substr(name.size() - extension.size());
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == extension;
+}
+
 // The screenshot is always a PNG; a name that says otherwise is a slip.
 std::string PngFileName(const std::string& name) {
-  std::string end = name.substr(name.size() < 4 ? 0 : name.size() - 4);
-  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (end != ".png") {
+  if (!HasExtension(name, ".png")) {
     throw UsageError("--screenshot writes a PNG: its file name must end in .png, not \"" + name +
                      "\"");
   }
   return name;
 }
 
+// The video's kind is its name's.
+VideoKind VideoKindOf(const std::string& name) {
+  if (HasExtension(name, ".webm")) return VideoKind::kWebm;
+  if (HasExtension(name, ".mp4")) return VideoKind::kMp4;
+  if (HasExtension(name, ".gif")) return VideoKind::kGif;
+  throw UsageError("--video writes the kind its name ends in: .webm, .mp4 or .gif, not \"" + name +
+                   "\"");
+}
+
+int ParseVideoScale(const std::string& text) {
+  if (text.size() != 1 || text[0] < '1' || text[0] > '8')
+    throw UsageError("--video-scale wants a whole number from 1 to 8, not \"" + text + "\"");
+  return text[0] - '0';
+}
+
 }  // namespace
 
 SimOptions ParseOptions(const std::vector<std::string>& args) {
-  static const char* const names[] = {"--data",       "--seed",   "--frames",
-                                      "--keys",       "--trace",  "--dump-world",
-                                      "--screenshot", "--replay", "--record"};
+  static const char* const names[] = {"--data",   "--seed",       "--frames",     "--keys",
+                                      "--trace",  "--dump-world", "--screenshot", "--replay",
+                                      "--record", "--video",      "--video-scale"};
   constexpr int kNames = sizeof names / sizeof names[0];
   SimOptions o;
   bool seen[kNames] = {};
+  bool square = false;
+  std::optional<int> scale;
+  std::string video;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -46,6 +70,10 @@ SimOptions ParseOptions(const std::vector<std::string>& args) {
     }
     if (a == "--day") {
       o.day = true;
+      continue;
+    }
+    if (a == "--video-square") {
+      square = true;
       continue;
     }
     int which = -1;
@@ -70,8 +98,18 @@ SimOptions ParseOptions(const std::vector<std::string>& args) {
       case 5: o.dumpFile = v; break;
       case 6: o.screenshotFile = PngFileName(v); break;
       case 7: o.replayFile = v; break;
-      default: o.recordFile = v; break;
+      case 8: o.recordFile = v; break;
+      case 9: video = v; break;
+      default: scale = ParseVideoScale(v); break;
     }
+  }
+  if (!video.empty()) {
+    if (o.replayFile.empty())
+      throw UsageError("--video makes a video of a recording: it needs --replay FILE");
+    o.video = VideoRequest{video, VideoKindOf(video), scale.value_or(3), square};
+  } else if (scale || square) {
+    throw UsageError(std::string(scale ? "--video-scale" : "--video-square") +
+                     " shapes the video of --video, which is not given");
   }
   if (!o.replayFile.empty()) {
     // The recording holds the game's arguments, its keys and where it ends.
@@ -99,7 +137,8 @@ const char* UsageText() {
   return "Usage: qav9j-sim [--data DIR] [--seed TEXT] [--frames N] [--keys FILE] [--trace FILE]\n"
          "                 [--dump-world FILE] [--screenshot FILE.png] [--day] [--record FILE]\n"
          "       qav9j-sim [--data DIR] --replay FILE [--trace FILE] [--dump-world FILE]\n"
-         "                 [--screenshot FILE.png]\n"
+         "                 [--screenshot FILE.png] [--video FILE [--video-scale N]\n"
+         "                 [--video-square]]\n"
          "Runs the game without a window on a virtual clock (30 ms per frame).\n"
          "  --data DIR          folder with the data files (default: the current folder)\n"
          "  --seed TEXT         the game's command-line argument (\"-1\" gives seed 1234);\n"
@@ -127,6 +166,15 @@ const char* UsageText() {
          "                      frames, where the game's text goes (standard output, or\n"
          "                      standard error with --trace -). Not with --seed, --keys,\n"
          "                      --frames, --day or --record\n"
+         "  --video FILE        with --replay, the game as a video: every picture for the time\n"
+         "                      it was shown (the recorded waits), with the speaker's tone as\n"
+         "                      the desktop plays it; FILE.webm (VP9, Opus), FILE.mp4 (H.264,\n"
+         "                      AAC) or FILE.gif (the game's 256 colours, lossless, no sound);\n"
+         "                      written whole when the replay ends as recorded, else nothing.\n"
+         "                      On a terminal a progress line shows on standard error\n"
+         "  --video-scale N     the video's picture is N x 320x240 (1 to 8, default 3), the rows\n"
+         "                      spread as the desktop's whole scaling spreads them, never blended\n"
+         "  --video-square      N x 320x200 instead, with square pixels\n"
          "  -h, --help          show this text and end\n"
          "Without --frames the keys must contain Esc (byte 1), or the run would never end.\n"
          "A recording is text, one item a line (game/recording.h has the whole format):\n"

@@ -84,6 +84,39 @@ void SimObserver::FrameShown(Game& g, uint32_t frame) {
   if (g.AbortFlag) Capture(g);
 }
 
+void VideoFeed::SendSound() {
+  const std::vector<HeadlessPlatform::Tone>& tones = plat_.Tones();
+  for (; tonesSent_ < tones.size(); ++tonesSent_)
+    sink_.Sound(tones[tonesSent_].atMs, tones[tonesSent_].hz);
+}
+
+void VideoFeed::FrameShown(Game& g, uint32_t frame) {
+  try {
+    SendSound();
+    sink_.Picture(g.plat.ScreenMemory(), g.plat.Palette(), plat_.VirtualMs());
+  } catch (const VideoError& e) {
+    failure_ = e.what();
+    throw ProgramExit(kExitOutput);
+  }
+  if (!progress_ || frames_ == 0) return;
+  const uint64_t shown = std::min<uint64_t>(frame + 1, frames_);
+  const int percent = static_cast<int>(shown * 100 / frames_);
+  if (percent == shownPercent_) return;
+  shownPercent_ = percent;
+  *progress_ << "\rqav9j-sim: video: frame " << shown << " of " << frames_ << " (" << percent
+             << "%)" << std::flush;
+}
+
+void VideoFeed::Finish() {
+  SendSound();
+  sink_.Finish(plat_.VirtualMs());
+}
+
+void VideoFeed::EndProgress() {
+  if (progress_ && shownPercent_ >= 0) *progress_ << "\n" << std::flush;
+  shownPercent_ = -1;
+}
+
 void SimObserver::Capture(const Game& g) {
   world_ = CaptureWorld(g);
   const uint8_t* screen = g.plat.ScreenMemory();
@@ -152,7 +185,8 @@ std::string Absolute(const std::string& path) {
 
 }  // namespace
 
-SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
+SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err,
+                 const SimHost& host) {
   SimResult result;
   auto fail = [&](int code, const std::string& message) {
     err << "qav9j-sim: " << message << "\n";
@@ -160,6 +194,8 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     return result;
   };
 
+  if (options.video && !host.openVideo)
+    return fail(kExitUsage, "--video: this qav9j-sim makes no videos");
   const bool replay = !options.replayFile.empty();
   Recording recording;
   if (replay) {
@@ -234,6 +270,16 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     }
   }
 
+  // The video is begun now too, and given its name only when the replay has ended as recorded.
+  std::unique_ptr<VideoSink> video;
+  if (options.video) {
+    try {
+      video = host.openVideo(*options.video);
+    } catch (const VideoError& e) {
+      return fail(kExitOutput, e.what());
+    }
+  }
+
   CwdGuard cwd;
   if (!options.dataDir.empty() && ::chdir(options.dataDir.c_str()) != 0) {
     return fail(kExitNoData, "cannot enter the data folder \"" + options.dataDir +
@@ -281,6 +327,12 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     observer->Also(recorder.get());
     observer->SendKeysThroughWaits();
   }
+  std::unique_ptr<VideoFeed> feed;
+  if (video) {
+    feed = std::make_unique<VideoFeed>(*plat, *video, recording.frames,
+                                       host.showProgress ? &err : nullptr);
+    observer->Also(feed.get());
+  }
   plat->QueueInput("");  // Enter at the start-up prompt
   auto game = std::make_unique<Game>(*plat);
   game->observer = observer.get();
@@ -288,6 +340,11 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   if (embedded) game->landscapeFile = embedded->Path();
 
   result.exitCode = RunGame(*game);
+  if (feed) feed->EndProgress();
+  if (feed && !feed->Failure().empty()) {
+    err << "qav9j-sim: " << feed->Failure() << "\n";
+    return result;
+  }
   if (!observer->DigestFailure().empty()) {
     err << "qav9j-sim: the trace's digests could not be made: " << observer->DigestFailure()
         << "\n";
@@ -298,6 +355,7 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   result.world = observer->World();
   result.screen = observer->Screen();
   result.palette = observer->Palette();
+  bool replayMatched = false;
   if (replay) {
     const std::string verdict = ReplayVerdict(recording, static_cast<const ReplayPlatform&>(*plat),
                                               static_cast<const ReplayObserver&>(*observer), *game,
@@ -310,12 +368,23 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
       // Said where the game's text goes: never inside a trace on standard output.
       console << "qav9j-sim: " << ReplayMatch(recording) << "\n" << std::flush;
     }
+    replayMatched = verdict.empty();
   }
 
   auto outputFailed = [&](const std::string& message) {
     err << "qav9j-sim: " << message << "\n";
     if (result.exitCode == 0) result.exitCode = kExitOutput;
   };
+  if (feed && replayMatched) {
+    try {
+      feed->Finish();
+    } catch (const VideoError& e) {
+      outputFailed(e.what());
+    }
+  } else if (feed) {
+    err << "qav9j-sim: no video written to \"" << options.video->path
+        << "\": the replay did not end as recorded\n";
+  }
   if (recorder) {
     // Kept when the game ended by itself or by a run-time error; a stop of the runner's own
     // (its trace's digests) is no end of the game.
@@ -359,7 +428,8 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   return result;
 }
 
-int SimMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int SimMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const SimHost& host) {
   SimOptions options;
   try {
     options = ParseOptions(args);
@@ -371,7 +441,7 @@ int SimMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     out << UsageText();
     return 0;
   }
-  return RunSim(options, out, err).exitCode;
+  return RunSim(options, out, err, host).exitCode;
 }
 
 }  // namespace qav::sim

@@ -178,6 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "cannot create the recording \"{work}/no/r.qrec\": No such file or directory"}),
     [](const auto& info) { return info.param.name; });
 
+// The README's bombing run (docs/), made by this runner, plays back exactly over the build's
+// data: a change of the game or of its data shows here (tools/readme_gif.sh --record makes it
+// again, and the README's GIF from it).
+TEST(DocsRecording, ReplaysAsRecordedOverTheBuildsData) {
+  SimOptions o;
+  o.dataDir = QAV_DATA_DIR;
+  o.replayFile = QAV_SOURCE_DIR "/docs/bombing-run.qrec";
+  std::ostringstream out, err;
+  EXPECT_EQ(RunSim(o, out, err).exitCode, 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_TRUE(EndsWith(out.str(), "qav9j-sim: the replay ended as recorded: 218 frames\n"))
+      << out.str();
+}
+
 // A game that stops before play leaves no recording; the game's exit code stands.
 TEST_F(Record, NothingWhenTheGameStopsBeforePlay) {
   testdata::TempFolder data;

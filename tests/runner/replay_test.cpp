@@ -487,9 +487,49 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"Record",
                               {"--replay", "r", "--record", "s"},
                               "--replay cannot be combined with --record"},
+                      Refused{"VideoOfAnotherKind",
+                              {"--replay", "r", "--video", "v.avi"},
+                              "--video writes the kind its name ends in: .webm, .mp4 or .gif, "
+                              "not \"v.avi\""},
+                      Refused{"VideoWithoutARecording",
+                              {"--seed", "-1", "--frames", "3", "--video", "v.webm"},
+                              "--video makes a video of a recording: it needs --replay FILE"},
+                      Refused{"VideoScaleZero",
+                              {"--replay", "r", "--video", "v.gif", "--video-scale", "0"},
+                              "--video-scale wants a whole number from 1 to 8, not \"0\""},
+                      Refused{"VideoScaleNine",
+                              {"--replay", "r", "--video", "v.gif", "--video-scale", "9"},
+                              "--video-scale wants a whole number from 1 to 8, not \"9\""},
+                      Refused{"VideoScaleAlone",
+                              {"--replay", "r", "--video-scale", "2"},
+                              "--video-scale shapes the video of --video, which is not given"},
+                      Refused{"VideoSquareAlone",
+                              {"--replay", "r", "--video-square"},
+                              "--video-square shapes the video of --video, which is not given"},
+                      // The page's copy of the runner is given no video writer.
+                      Refused{"NoVideoWriter",
+                              {"--replay", "r", "--video", "v.webm"},
+                              "--video: this qav9j-sim makes no videos"},
                       Refused{"Empty", {"--replay", ""}, "--replay needs a non-empty value"},
                       Refused{"Twice", {"--replay", "a", "--replay", "b"}, "--replay given twice"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(ReplayOptionsParse, TheVideosShape) {
+  const SimOptions plain = ParseOptions({"--replay", "r", "--video", "Game.WebM"});
+  ASSERT_TRUE(plain.video);
+  EXPECT_EQ(plain.video->path, "Game.WebM");
+  EXPECT_EQ(plain.video->kind, VideoKind::kWebm);
+  EXPECT_EQ(plain.video->scale, 3);
+  EXPECT_FALSE(plain.video->square);
+  const SimOptions shaped =
+      ParseOptions({"--video-square", "--video", "g.GIF", "--video-scale", "1", "--replay", "r"});
+  ASSERT_TRUE(shaped.video);
+  EXPECT_EQ(shaped.video->kind, VideoKind::kGif);
+  EXPECT_EQ(shaped.video->scale, 1);
+  EXPECT_TRUE(shaped.video->square);
+  EXPECT_EQ(ParseOptions({"--replay", "r", "--video", "a.mp4"}).video->kind, VideoKind::kMp4);
+  EXPECT_FALSE(ParseOptions({"--replay", "r"}).video);
+}
 
 TEST(ReplayOptionsParse, WithTheOutputs) {
   SimOptions o = ParseOptions({"--data", "d", "--replay", "r.txt", "--trace", "-", "--screenshot",
