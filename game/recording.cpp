@@ -637,19 +637,6 @@ uint64_t DataDigest(const std::optional<std::string>& landscape) {
   return h.Value();
 }
 
-std::string DataMismatch(const Recording& recording) {
-  if (recording.version < 2) return "";
-  const uint64_t here = DataDigest(recording.landscape);
-  if (here == recording.dataDigest) return "";
-  std::error_code ec;
-  const std::string folder = std::filesystem::current_path(ec).string();
-  return "the data files in " + (ec ? std::string("this folder") : "\"" + folder + "\"") +
-         " differ from those the game was recorded over (data " + DigestHex(here) + " here, " +
-         DigestHex(recording.dataDigest) +
-         " in the recording), so it would play another game: play it back over the data "
-         "folder it was recorded with (--data DIR)";
-}
-
 uint64_t StateDigest(const Game& g) {
   Fnv h;
   h.U32(g.RandSeed);

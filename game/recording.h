@@ -190,11 +190,6 @@ std::string DigestHex(uint64_t digest);
 // bytes little-endian and its bytes. `landscape` given, it counts as nqav2.ln2's bytes.
 uint64_t DataDigest(const std::optional<std::string>& landscape = std::nullopt);
 
-// Why `recording` cannot be played back over the data files in the current folder: one line
-// naming the folder, both data digests and what to do; empty when it can. Other data play
-// another game, so a replay must not start over them. Version 1 kept no digest: always empty.
-std::string DataMismatch(const Recording& recording);
-
 // 64-bit FNV-1a over the state that decides the rest of a game, serialised field by field as
 // fixed-width little-endian integers (enumerations one byte, flags one byte 0 or 1), in this
 // order:

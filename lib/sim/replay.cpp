@@ -1,5 +1,7 @@
 #include "replay.h"
 
+#include <filesystem>
+
 #include "main.h"
 #include "runerror.h"
 
@@ -55,6 +57,19 @@ void ReplayObserver::Waited(uint32_t ms, uint32_t ticks, const std::vector<uint8
   if (k < recording_.waits.size() && recording_.waits[k] == RecordedWait{ms, ticks, keys}) return;
   if (waitNotDelivered_ == 0) waitNotDelivered_ = k + 1;
   throw ProgramExit(kExitReplay);
+}
+
+std::string DataVerdict(const Recording& recording) {
+  if (recording.version < 2) return "";
+  const uint64_t here = DataDigest(recording.landscape);
+  if (here == recording.dataDigest) return "";
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  return "the data files in " + (ec ? std::string("this folder") : "\"" + folder + "\"") +
+         " differ from those the game was recorded over (data " + DigestHex(here) + " here, " +
+         DigestHex(recording.dataDigest) +
+         " in the recording), so it would play another game: play it back over the data "
+         "folder it was recorded with (--data DIR)";
 }
 
 std::string ReplayVerdict(const Recording& recording, const ReplayPlatform& plat,

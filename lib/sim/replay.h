@@ -91,6 +91,12 @@ std::string ReplayVerdict(const Recording& recording, const ReplayPlatform& plat
                           const ReplayObserver& observer, const Game& g, uint32_t framesRun,
                           int gameExit);
 
+// Why `recording` cannot be played back over the data files in the current folder: one line
+// (without "qav9j-sim: ") naming the folder, both data digests and what to do; empty when it
+// can. Other data play another game, so a replay must not start over them: every program that
+// replays asks this first. Version 1 kept no digest: always empty.
+std::string DataVerdict(const Recording& recording);
+
 // The line (without "qav9j-sim: ") that says a replay ended as `recording` did.
 std::string ReplayMatch(const Recording& recording);
 

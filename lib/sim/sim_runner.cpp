@@ -291,8 +291,8 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   // own for the run.
   std::unique_ptr<TempLandscape> embedded;
   if (replay) {
-    const std::string mismatch = DataMismatch(recording);
-    if (!mismatch.empty()) return fail(kExitRecording, options.replayFile + ": " + mismatch);
+    const std::string data = DataVerdict(recording);
+    if (!data.empty()) return fail(kExitRecording, options.replayFile + ": " + data);
     if (recording.landscape) {
       try {
         embedded = std::make_unique<TempLandscape>(*recording.landscape);
