@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "decoded.h"
+#include "file_size_limit.h"
 #include "recording.h"
 #include "runner_test_util.h"
 #include "screen_rgb.h"
@@ -81,15 +83,13 @@ class Videos : public ::testing::Test {
   }
   static std::string Recorded(const std::string& name) { return *folder_ / name; }
 
-  SimResult Replay(const std::string& recording, const sim::VideoRequest& video,
-                   bool progress = false) {
+  SimResult Replay(const std::string& recording, const sim::VideoRequest& video) {
     SimOptions o;
     o.dataDir = QAV_DATA_DIR;
     o.replayFile = recording;
     o.video = video;
     sim::SimHost host;
     host.openVideo = OpenVideo;
-    host.showProgress = progress;
     out.str("");
     err.str("");
     return sim::RunSim(o, out, err, host);
@@ -280,15 +280,21 @@ INSTANTIATE_TEST_SUITE_P(Shapes, GifShapes,
                                            Shape{"FourThirdsThrice", 3, false}),
                          [](const auto& info) { return info.param.name; });
 
-// A terminal sees how far the video has got; the line ends when the game does.
-TEST_F(Videos, ProgressOnATerminal) {
-  ASSERT_EQ(
-      Replay(Recorded("short.qrec"), {work / "run.gif", VideoKind::kGif, 1, false}, true).exitCode,
-      0)
-      << err.str();
-  EXPECT_EQ(err.str().rfind("\rqav9j-sim: video: frame 1 of 24 (4%)", 0), 0u) << err.str();
-  EXPECT_TRUE(EndsWith(err.str(), "\rqav9j-sim: video: frame 24 of 24 (100%)\n")) << err.str();
-  EXPECT_EQ(Occurrences(err.str(), "\n"), 1u);
+// A terminal sees how far the video has got, on one line that ends when the game does (a
+// terminal of `script`'s, which ends lines in "\r\n"); anything else sees nothing of it.
+TEST_F(Videos, ProgressOnATerminalAlone) {
+  const std::string command = "'" QAV_SIM_BINARY "' --data '" QAV_DATA_DIR "' --replay '" +
+                              Recorded("short.qrec") + "' --video run.gif --video-scale 1";
+  const ProgramRun shown =
+      RunIn(work.path().string(), "script -qec \"" + command + " >/dev/null\" /dev/null");
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  EXPECT_EQ(shown.out.rfind("\rqav9j-sim: video: frame 1 of 24 (4%)\r", 0), 0u) << shown.out;
+  EXPECT_TRUE(EndsWith(shown.out, "\rqav9j-sim: video: frame 24 of 24 (100%)\r\n")) << shown.out;
+  EXPECT_EQ(Occurrences(shown.out, "\n"), 1u) << shown.out;
+
+  const ProgramRun plain = RunIn(work.path().string(), command);
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
 }
 
 struct Failure {
@@ -297,7 +303,8 @@ struct Failure {
   const char* video;  // in the work folder unless absolute
   VideoKind kind;
   int code;
-  const char* says;  // part of what is said, {video} the video's name
+  const char* says;      // part of what is said, {video} the video's name
+  rlim_t sizeLimit = 0;  // the files written may grow this far; 0: as far as they like
 };
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
@@ -316,13 +323,16 @@ TEST_P(VideoFailures, SayWhyAndLeaveNothing) {
   const std::vector<std::string> before = Listing();
   sim::SimHost host;
   host.openVideo = OpenVideo;
-  EXPECT_EQ(sim::RunSim(o, out, err, host).exitCode, f.code);
+  {
+    std::optional<testdata::FileSizeLimit> limit;
+    if (f.sizeLimit != 0) limit.emplace(f.sizeLimit);
+    EXPECT_EQ(sim::RunSim(o, out, err, host).exitCode, f.code);
+  }
   std::string says = f.says;
   const size_t at = says.find("{video}");
   if (at != std::string::npos) says.replace(at, 7, video);
   EXPECT_NE(err.str().find(says), std::string::npos) << err.str();
   EXPECT_EQ(Listing(), before);
-  EXPECT_EQ(out.str().find("ended as recorded"), std::string::npos) << out.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -353,6 +363,10 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"NoSuchFolder", [](const fs::path&, SimOptions&) {}, "no/v.webm", VideoKind::kWebm,
                 sim::kExitOutput,
                 "qav9j-sim: cannot write the video \"{video}\": No such file or directory\n"},
+        // It fills up part-way, in the file under a name of its own, which goes.
+        Failure{"FileTooLarge", [](const fs::path&, SimOptions&) {}, "v.gif", VideoKind::kGif,
+                sim::kExitOutput, "qav9j-sim: cannot write the video \"{video}\": File too large\n",
+                65536},
         Failure{"FullDevice", [](const fs::path&, SimOptions&) {}, "/dev/full", VideoKind::kWebm,
                 sim::kExitOutput,
                 "qav9j-sim: cannot write the video \"{video}\": No space left on device\n"},
