@@ -131,6 +131,9 @@ using PacketPtr = std::unique_ptr<AVPacket, FreePacket>;
 class FfmpegVideo : public sim::VideoSink {
  public:
   explicit FfmpegVideo(const VideoRequest& request);
+  ~FfmpegVideo() override;
+  FfmpegVideo(const FfmpegVideo&) = delete;
+  FfmpegVideo& operator=(const FfmpegVideo&) = delete;
 
   void Sound(uint64_t ms, uint16_t hz) override;
   void Picture(const uint8_t* screen, const std::array<uint8_t, 768>& palette,
@@ -200,6 +203,7 @@ class FfmpegVideo : public sim::VideoSink {
   int64_t soundDelay_ = 0;
   int frameSize_ = 0;
   bool finished_ = false;
+  bool headerWritten_ = false, trailerWritten_ = false;
 };
 
 FfmpegVideo::FfmpegVideo(const VideoRequest& request)
@@ -235,11 +239,18 @@ FfmpegVideo::FfmpegVideo(const VideoRequest& request)
   OpenVideoEncoder(f);
   if (f.audioEncoder) OpenAudioEncoder(f);
   Check(avformat_write_header(format_.get(), nullptr), "its header");
+  headerWritten_ = true;
 
   columns_ = qavlib::NearestAxis(kSourceWidth, width_);
   rows_ = qavlib::NearestAxis(kSourceHeight, height_);
   packet_.reset(av_packet_alloc());
   if (!packet_) Fail("its packets", AVERROR(ENOMEM));
+}
+
+FfmpegVideo::~FfmpegVideo() {
+  // Some muxers (the GIF's) let go of what they hold only in their trailer: a video given up
+  // gets one too, into its unfinished file, which then goes.
+  if (headerWritten_ && !trailerWritten_) av_write_trailer(format_.get());
 }
 
 const AVCodec* FfmpegVideo::NewEncoder(Encoder& e, const char* name, const char* kind,
@@ -577,6 +588,7 @@ void FfmpegVideo::Finish(uint64_t ms) {
   WriteHeldPictures();
   if (audio_.ctx) Send(audio_, nullptr, "its sound");
   Check(av_interleaved_write_frame(format_.get(), nullptr), "writing its streams");
+  trailerWritten_ = true;
   Check(av_write_trailer(format_.get()), "its end");
   avio_flush(io_.get());
   if (writeFailure_ || io_->error < 0) Fail("its end", io_->error);
