@@ -158,6 +158,8 @@ class FfmpegVideo : public sim::VideoSink {
 
   int64_t PictureTime(uint64_t ms) const;
   void FillPicture(const uint8_t* screen, const std::array<uint8_t, 768>& palette);
+  void Enlarge(const uint8_t* screen, const std::array<uint8_t, 256>& map, uint8_t* out,
+               ptrdiff_t pitch) const;
   void MakeSoundUntil(uint64_t ms);
   void EncodeSound(bool last);
   void Send(Encoder& e, const AVFrame* frame, const char* step);
@@ -180,6 +182,7 @@ class FfmpegVideo : public sim::VideoSink {
   FramePtr picture_, samples_;
   PacketPtr packet_;
   std::vector<qavlib::AxisTap> columns_, rows_;
+  std::vector<uint8_t> enlarged_;  // the page's indices at the video's size
 
   // A picture's packets wait until its duration is known: the next picture's time, or the end.
   std::deque<PacketPtr> held_;
@@ -441,57 +444,70 @@ void FfmpegVideo::Picture(const uint8_t* screen, const std::array<uint8_t, 768>&
   Send(video_, picture_.get(), "its pictures");
 }
 
+// The page enlarged to the video's size, each index through `map`, into `out` (`pitch` bytes a
+// row): a row repeated from the one above is copied.
+void FfmpegVideo::Enlarge(const uint8_t* screen, const std::array<uint8_t, 256>& map, uint8_t* out,
+                          ptrdiff_t pitch) const {
+  for (int y = 0; y < height_; ++y) {
+    uint8_t* to = out + y * pitch;
+    const uint16_t row = rows_[static_cast<size_t>(y)].a;
+    if (y > 0 && row == rows_[static_cast<size_t>(y) - 1].a) {
+      std::memcpy(to, to - pitch, static_cast<size_t>(width_));
+      continue;
+    }
+    const uint8_t* from = screen + row * kSourceWidth;
+    for (int x = 0; x < width_; ++x) to[x] = map[from[columns_[static_cast<size_t>(x)].a]];
+  }
+}
+
 void FfmpegVideo::FillPicture(const uint8_t* screen, const std::array<uint8_t, 768>& palette) {
   Check(av_frame_make_writable(picture_.get()), "its pictures");
   AVFrame& p = *picture_;
   auto rgb = [&](int index, int c) { return ScaleComponent(palette[index * 3 + c]); };
+  std::array<uint32_t, 256> colours;
+  std::array<uint8_t, 256> same;  // each index, or the first with its colour
+  for (int i = 0; i < 256; ++i) {
+    colours[static_cast<size_t>(i)] = 0xFF000000u | static_cast<uint32_t>(rgb(i, 0)) << 16 |
+                                      static_cast<uint32_t>(rgb(i, 1)) << 8 | rgb(i, 2);
+    same[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  }
   if (request_.kind == VideoKind::kGif) {
-    auto* colours = reinterpret_cast<uint32_t*>(p.data[1]);
     // A colour the palette holds twice is drawn through its first entry: FFmpeg's GIF encoder
     // (5.1) loses the pixels of a repeated colour when it shrinks the palette.
-    std::array<uint8_t, 256> first;
-    for (int i = 0; i < 256; ++i) {
-      colours[i] = 0xFF000000u | static_cast<uint32_t>(rgb(i, 0)) << 16 |
-                   static_cast<uint32_t>(rgb(i, 1)) << 8 | rgb(i, 2);
-      first[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-      for (int j = 0; j < i; ++j) {
+    for (size_t i = 0; i < 256; ++i) {
+      for (size_t j = 0; j < i; ++j) {
         if (colours[j] == colours[i]) {
-          first[static_cast<size_t>(i)] = static_cast<uint8_t>(j);
+          same[i] = static_cast<uint8_t>(j);
           break;
         }
       }
     }
-    for (int y = 0; y < height_; ++y) {
-      const uint8_t* from = screen + rows_[static_cast<size_t>(y)].a * kSourceWidth;
-      uint8_t* to = p.data[0] + static_cast<ptrdiff_t>(y) * p.linesize[0];
-      for (int x = 0; x < width_; ++x) to[x] = first[from[columns_[static_cast<size_t>(x)].a]];
-    }
+    std::memcpy(p.data[1], colours.data(), sizeof colours);
+    Enlarge(screen, same, p.data[0], p.linesize[0]);
     return;
   }
+  enlarged_.resize(static_cast<size_t>(width_) * height_);
+  Enlarge(screen, same, enlarged_.data(), width_);
   std::array<Yuv, 256> yuv;
   for (int i = 0; i < 256; ++i)
     yuv[static_cast<size_t>(i)] = ToYuv(rgb(i, 0), rgb(i, 1), rgb(i, 2));
-  auto at = [&](int x, int y) -> const Yuv& {
-    return yuv[screen[rows_[static_cast<size_t>(y)].a * kSourceWidth +
-                      columns_[static_cast<size_t>(x)].a]];
-  };
   for (int y = 0; y < height_; ++y) {
+    const uint8_t* from = enlarged_.data() + static_cast<ptrdiff_t>(y) * width_;
     uint8_t* luma = p.data[0] + static_cast<ptrdiff_t>(y) * p.linesize[0];
-    for (int x = 0; x < width_; ++x) luma[x] = at(x, y).y;
+    for (int x = 0; x < width_; ++x) luma[x] = yuv[from[x]].y;
   }
   for (int y = 0; y < height_ / 2; ++y) {
+    const uint8_t* top = enlarged_.data() + static_cast<ptrdiff_t>(2 * y) * width_;
+    const uint8_t* bottom = top + width_;
     uint8_t* u = p.data[1] + static_cast<ptrdiff_t>(y) * p.linesize[1];
     uint8_t* v = p.data[2] + static_cast<ptrdiff_t>(y) * p.linesize[2];
     for (int x = 0; x < width_ / 2; ++x) {
-      const Yuv* four[] = {&at(2 * x, 2 * y), &at(2 * x + 1, 2 * y), &at(2 * x, 2 * y + 1),
-                           &at(2 * x + 1, 2 * y + 1)};
-      int su = 2, sv = 2;
-      for (const Yuv* c : four) {
-        su += c->u;
-        sv += c->v;
-      }
-      u[x] = static_cast<uint8_t>(su / 4);
-      v[x] = static_cast<uint8_t>(sv / 4);
+      const Yuv& a = yuv[top[2 * x]];
+      const Yuv& b = yuv[top[2 * x + 1]];
+      const Yuv& c = yuv[bottom[2 * x]];
+      const Yuv& d = yuv[bottom[2 * x + 1]];
+      u[x] = static_cast<uint8_t>((a.u + b.u + c.u + d.u + 2) / 4);
+      v[x] = static_cast<uint8_t>((a.v + b.v + c.v + d.v + 2) / 4);
     }
   }
 }
