@@ -23,6 +23,9 @@ class HeadlessPlatform : public Platform {
 
   // Sends one scan-code byte to the installed keyboard handler, as an interrupt would.
   void SendKey(uint8_t byte) { KeyInterrupt(byte); }
+  // Queues one for the next wait to deliver, as a real machine's key comes: what the wait's
+  // observer (a recorder) sees.
+  void QueueKeyForWait(uint8_t byte) { QueueKey(byte); }
 
   void SetNow(TimeOfDay t) { now_ = t; }
   // Milliseconds of waits since the timer was installed (the clock runs only while it is).

@@ -554,8 +554,7 @@ bool GameRecorder::Finish(const Game& g, int exitCode, std::string& text, std::s
     why = failed_;
     return false;
   }
-  const bool runError = std::any_of(std::begin(kRunErrors), std::end(kRunErrors),
-                                    [&](const RunErrorEntry& e) { return e.code == exitCode; });
+  const bool runError = IsRunErrorCode(exitCode);
   if (exitCode == 0 && shown_ > 0) {
     writer_.End(shown_, lastDigest_);
   } else if (runError) {

@@ -22,6 +22,12 @@ const char* RunErrorReason(int code) {
   return "run-time error";
 }
 
+bool IsRunErrorCode(int code) {
+  for (const RunErrorEntry& e : kRunErrors)
+    if (e.code == code) return true;
+  return false;
+}
+
 std::string RunErrorLine(const RunError& e) {
   std::string line = "Runtime error " + std::to_string(e.code()) + ": " + RunErrorReason(e.code());
   if (!e.detail().empty()) line += ": " + e.detail();

@@ -41,6 +41,8 @@ class RunError : public std::runtime_error {
 
 // What a run-time error code means, in a few words.
 const char* RunErrorReason(int code);
+// Whether an exit code is one of kRunErrors'.
+bool IsRunErrorCode(int code);
 
 // The line shown to the player for a run-time error.
 std::string RunErrorLine(const RunError& e);

@@ -6,7 +6,7 @@
 namespace qavlib {
 
 constexpr int kExitUsage = 64;     // a command line the program cannot act on (EX_USAGE)
-constexpr int kExitBadInput = 65;  // a key file or recording that cannot be read (EX_DATAERR)
+constexpr int kExitBadInput = 65;  // a key file or recording that cannot be used (EX_DATAERR)
 constexpr int kExitNoData = 66;    // the data folder cannot be entered (EX_NOINPUT)
 constexpr int kExitDigest = 69;    // the digest library failed (EX_UNAVAILABLE)
 constexpr int kExitReplay = 70;    // a replay differs from its recording (EX_SOFTWARE)

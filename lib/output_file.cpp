@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace qavlib {
 
@@ -124,6 +125,16 @@ void OutputFile::Write(const void* bytes, size_t count) {
   if (!file_) FailWrite(destination_, EBADF);  // committed, or failed to
   errno = 0;
   if (std::fwrite(bytes, 1, count, file_) != count) FailWrite(destination_, LastError());
+}
+
+void OutputFile::Seek(uint64_t offset) {
+  if (!file_) FailWrite(destination_, EBADF);
+  if (!Seekable()) FailWrite(destination_, ESPIPE);
+  if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+    FailWrite(destination_, EOVERFLOW);
+  errno = 0;
+  if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
+    FailWrite(destination_, LastError());
 }
 
 void OutputFile::Commit() {

@@ -60,6 +60,13 @@ class OutputFile {
   ~OutputFile();
 
   void Write(const void* bytes, size_t count);
+  // Whether Seek works: a file written under a name of its own is; a device or pipe written in
+  // place is not.
+  bool Seekable() const { return !temp_.empty(); }
+  // The next Write goes `offset` bytes from the file's start, for a format that fills in a
+  // size once it is known (a video's); past the end, the gap reads as zeros. ESPIPE when not
+  // Seekable().
+  void Seek(uint64_t offset);
   // Flushes and closes the file and puts it in the destination's place.
   void Commit();
 

@@ -7,8 +7,10 @@ set -euo pipefail
 # shellcheck source=tools/lib.sh
 source "$(dirname "$0")/lib.sh"
 mode="${1:-}"
-# libssl-dev: the headless runner, built and installed with the game, takes its SHA-256 from it.
-packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libpng-dev libssl-dev)
+# libssl-dev: the headless runner, built and installed with the game, takes its SHA-256 from it;
+# FFmpeg's libraries make its videos (qav9j-sim --video).
+packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libpng-dev libssl-dev
+          libavcodec-dev libavformat-dev libavutil-dev)
 if [ "$mode" = web ]; then
   # Debian's Emscripten, unless one is on the PATH already (never SDL's browser port, which a
   # build would fetch from the internet).

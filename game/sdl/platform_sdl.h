@@ -21,9 +21,12 @@
 #include "platform.h"
 #include "scaling.h"
 #include "scancodes.h"
-#include "tone.h"
+#include "square_tone.h"
 
 namespace qav {
+
+using qavlib::kToneLevel;
+using qavlib::SquareTone;
 
 // The PC key at the physical place of an SDL scancode (layout and NumLock change nothing).
 PcKey PcKeyFor(SDL_Scancode sc);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "choices.h"
+#include "pixel_axis.h"
 #include "platform.h"
 
 namespace qav {
@@ -34,22 +35,13 @@ struct TimelineRects {
 int TimelineHeight(int outH);
 TimelineRects TimelineLayout(int outW, int outH, double part);
 
+// The axes' spread, shared with the runner's videos (lib/).
+using qavlib::AxisTap;
+using qavlib::NearestAxis;
+using qavlib::ScaleAxis;
+
 // The 256 palette entries as 0xAARRGGBB pixels.
 std::array<uint32_t, 256> PaletteToArgb(const std::array<uint8_t, 768>& palette);
-
-// One pixel of a scaled axis: a blend of source pixels `a` and `b`, `w` 256ths of `b` (0: `a`
-// alone, and then b == a).
-struct AxisTap {
-  uint16_t a = 0, b = 0;
-  uint16_t w = 0;
-};
-
-// How `src` pixels spread over `out`: enlarged by the whole factor that first reaches `out`
-// (at most 8) without blending, then sampled linearly at the centre of each output pixel. The
-// pixels stay crisp: only where an output pixel straddles two source pixels are they blended.
-std::vector<AxisTap> ScaleAxis(int src, int out);
-// The same spread without blending: each output pixel shows the source pixel under its centre.
-std::vector<AxisTap> NearestAxis(int src, int out);
 
 // Draws the 320x200 picture `screen`, its colours through `lut` (32-bit pixels of any layout
 // with 8-bit channels), over cols.size() x rows.size() pixels of `out`, `pitch` bytes a row.

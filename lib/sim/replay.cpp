@@ -113,11 +113,13 @@ std::string DataVerdict(const Recording& recording) {
   if (recording.version < 2) return "";
   const uint64_t here = DataDigest(recording.landscape);
   if (here == recording.dataDigest) return "";
-  return std::string(
-             "warning: the data files here differ from those the game was recorded "
-             "over (data ") +
-         DigestHex(here) + " here, " + DigestHex(recording.dataDigest) +
-         " in the recording): it may not play back the same";
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  return "the data files in " + (ec ? std::string("this folder") : "\"" + folder + "\"") +
+         " differ from those the game was recorded over (data " + DigestHex(here) + " here, " +
+         DigestHex(recording.dataDigest) +
+         " in the recording), so it would play another game: play it back over the data "
+         "folder it was recorded with (--data DIR)";
 }
 
 std::string ReplayVerdict(const Recording& recording, const ReplayPlatform& plat,
@@ -199,6 +201,16 @@ std::string ReplayVerdict(const Recording& recording, const ReplayPlatform& plat
            " of the recording's waits were left over";
   }
   return "";
+}
+
+std::string ReplayMatch(const Recording& recording) {
+  using std::to_string;
+  const std::string frames = to_string(recording.frames) + " frames";
+  std::string line = "the replay ended as recorded: ";
+  if (recording.error != 0)
+    return line + "run-time error " + to_string(recording.error) + " after " + frames;
+  if (recording.cut) return line + frames + ", where the recording was cut short";
+  return line + frames;
 }
 
 }  // namespace qav::sim

@@ -122,8 +122,13 @@ class TempLandscape {
   std::string path_;
 };
 
-// The data a recording was played over against this folder's: a line (without "qav9j-sim: ")
-// when they differ, else empty. Version 1 kept no data digest.
+// Why `recording` cannot be played back over the data files in the current folder: one line
+// (without "qav9j-sim: ") naming the folder, both data digests and what to do; empty when it
+// can. Other data play another game, so a replay must not start over them: every program that
+// replays asks this first. Version 1 kept no digest: always empty.
 std::string DataVerdict(const Recording& recording);
+
+// The line (without "qav9j-sim: ") that says a replay ended as `recording` did.
+std::string ReplayMatch(const Recording& recording);
 
 }  // namespace qav::sim

@@ -18,25 +18,50 @@ uint32_t ParseFrameCount(const std::string& text) {
   return static_cast<uint32_t>(n);
 }
 
+// Whether `name` ends in `extension`, in any case.
+bool HasExtension(const std::string& name, const std::string& extension) {
+  if (name.size() < extension.size()) return false;
+  std::string end = name.substr(name.size() - extension.size());
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == extension;
+}
+
 // The screenshot is always a PNG; a name that says otherwise is a slip.
 std::string PngFileName(const std::string& name) {
-  std::string end = name.substr(name.size() < 4 ? 0 : name.size() - 4);
-  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (end != ".png") {
+  if (!HasExtension(name, ".png")) {
     throw UsageError("--screenshot writes a PNG: its file name must end in .png, not \"" + name +
                      "\"");
   }
   return name;
 }
 
+// The video's kind is its name's.
+VideoKind VideoKindOf(const std::string& name) {
+  if (HasExtension(name, ".webm")) return VideoKind::kWebm;
+  if (HasExtension(name, ".mp4")) return VideoKind::kMp4;
+  if (HasExtension(name, ".gif")) return VideoKind::kGif;
+  throw UsageError("--video writes the kind its name ends in: .webm, .mp4 or .gif, not \"" + name +
+                   "\"");
+}
+
+int ParseVideoScale(const std::string& text) {
+  if (text.size() != 1 || text[0] < '1' || text[0] > '8')
+    throw UsageError("--video-scale wants a whole number from 1 to 8, not \"" + text + "\"");
+  return text[0] - '0';
+}
+
 }  // namespace
 
 SimOptions ParseOptions(const std::vector<std::string>& args) {
-  static const char* const names[] = {"--data",  "--seed",       "--frames",     "--keys",
-                                      "--trace", "--dump-world", "--screenshot", "--replay"};
+  static const char* const names[] = {"--data",   "--seed",       "--frames",     "--keys",
+                                      "--trace",  "--dump-world", "--screenshot", "--replay",
+                                      "--record", "--video",      "--video-scale"};
   constexpr int kNames = sizeof names / sizeof names[0];
   SimOptions o;
   bool seen[kNames] = {};
+  bool square = false;
+  std::optional<int> scale;
+  std::string video;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -45,6 +70,10 @@ SimOptions ParseOptions(const std::vector<std::string>& args) {
     }
     if (a == "--day") {
       o.day = true;
+      continue;
+    }
+    if (a == "--video-square") {
+      square = true;
       continue;
     }
     int which = -1;
@@ -68,8 +97,19 @@ SimOptions ParseOptions(const std::vector<std::string>& args) {
       case 4: o.traceFile = v; break;
       case 5: o.dumpFile = v; break;
       case 6: o.screenshotFile = PngFileName(v); break;
-      default: o.replayFile = v; break;
+      case 7: o.replayFile = v; break;
+      case 8: o.recordFile = v; break;
+      case 9: video = v; break;
+      default: scale = ParseVideoScale(v); break;
     }
+  }
+  if (!video.empty()) {
+    if (o.replayFile.empty())
+      throw UsageError("--video makes a video of a recording: it needs --replay FILE");
+    o.video = VideoRequest{video, VideoKindOf(video), scale.value_or(3), square};
+  } else if (scale || square) {
+    throw UsageError(std::string(scale ? "--video-scale" : "--video-square") +
+                     " shapes the video of --video, which is not given");
   }
   if (!o.replayFile.empty()) {
     // The recording holds the game's arguments, its keys and where it ends.
@@ -87,15 +127,18 @@ SimOptions ParseOptions(const std::vector<std::string>& args) {
           "says where the game ends)");
     if (o.day)
       throw UsageError("--replay cannot be combined with --day (the recording says the look)");
+    if (!o.recordFile.empty())
+      throw UsageError("--replay cannot be combined with --record (it is a recording already)");
   }
   return o;
 }
 
 const char* UsageText() {
   return "Usage: qav9j-sim [--data DIR] [--seed TEXT] [--frames N] [--keys FILE] [--trace FILE]\n"
-         "                 [--dump-world FILE] [--screenshot FILE.png] [--day]\n"
+         "                 [--dump-world FILE] [--screenshot FILE.png] [--day] [--record FILE]\n"
          "       qav9j-sim [--data DIR] --replay FILE [--trace FILE] [--dump-world FILE]\n"
-         "                 [--screenshot FILE.png]\n"
+         "                 [--screenshot FILE.png] [--video FILE [--video-scale N]\n"
+         "                 [--video-square]]\n"
          "Runs the game without a window on a virtual clock (30 ms per frame).\n"
          "  --data DIR          folder with the data files (default: the current folder)\n"
          "  --seed TEXT         the game's command-line argument (\"-1\" gives seed 1234);\n"
@@ -111,11 +154,27 @@ const char* UsageText() {
          "                      must end in .png\n"
          "  --day               the day look: the world by day under a day sky (colours 78\n"
          "                      to 98 of the palette replaced in memory)\n"
+         "  --record FILE       keeps the run as a recording (the format below) for --replay:\n"
+         "                      the key file's bytes then come in the waits, each frame's\n"
+         "                      in the wait before it (so none in frame 0), and an Esc or the\n"
+         "                      last of --frames ends the game after that frame's own wait\n"
          "  --replay FILE       plays back a recorded game: its arguments, its time of day, and\n"
          "                      every wait with the timer ticks and key bytes delivered in it;\n"
          "                      checks each checkpoint, then the frames played and the state\n"
          "                      digest at the end (or the run-time error that ended it).\n"
-         "                      Not with --seed, --keys, --frames or --day\n"
+         "                      A replay that ends as recorded says so in a line with its\n"
+         "                      frames, where the game's text goes (standard output, or\n"
+         "                      standard error with --trace -). Not with --seed, --keys,\n"
+         "                      --frames, --day or --record\n"
+         "  --video FILE        with --replay, the game as a video: every picture for the time\n"
+         "                      it was shown (the recorded waits), with the speaker's tone as\n"
+         "                      the desktop plays it; FILE.webm (VP9, Opus), FILE.mp4 (H.264,\n"
+         "                      AAC) or FILE.gif (the game's 256 colours, lossless, no sound);\n"
+         "                      written whole when the replay ends as recorded, else nothing.\n"
+         "                      On a terminal a progress line shows on standard error\n"
+         "  --video-scale N     the video's picture is N x 320x240 (1 to 8, default 3), the rows\n"
+         "                      spread as the desktop's whole scaling spreads them, never blended\n"
+         "  --video-square      N x 320x200 instead, with square pixels\n"
          "  -h, --help          show this text and end\n"
          "Without --frames the keys must contain Esc (byte 1), or the run would never end.\n"
          "A recording is text, one item a line (game/recording.h has the whole format):\n"
@@ -135,11 +194,13 @@ const char* UsageText() {
          "  fail 201 40 0123456789abcdef      the run-time error that stopped the game, the\n"
          "                                    frames shown before it, the state it left (2); or\n"
          "  cut 60 0123456789abcdef           the machine failed the game after these frames (2)\n"
-         "Other data files than those recorded over are a warning; the replay goes on.\n"
+         "A version-2 recording is refused, before the game starts, over other data files than\n"
+         "those it was recorded over (its \"data\" digest): they would play another game.\n"
          "Exit code: the game's (a replayed run-time error gives its own number); 64 bad\n"
-         "command line, 65 bad key file or recording, 66 data folder not found, 69 the\n"
-         "trace's digests could not be made, 70 the replay differs from its recording, 74\n"
-         "an output file could not be written.\n";
+         "command line, 65 a key file or recording that cannot be read, or a recording\n"
+         "refused over these data files, 66 data folder not found, 69 the trace's digests\n"
+         "could not be made, 70 the replay differs from its recording, 74 an output file\n"
+         "could not be written.\n";
 }
 
 }  // namespace qav::sim

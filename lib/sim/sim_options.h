@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "video_sink.h"
+
 namespace qav::sim {
 
 struct SimOptions {
@@ -14,7 +16,9 @@ struct SimOptions {
   std::optional<std::string> seed;                            // the game's single argument
   std::optional<uint32_t> frames;                             // stop after this many frames
   std::string keysFile, traceFile, dumpFile, screenshotFile;  // empty: not wanted
-  std::string replayFile;  // a recording to play back instead of the seed and the keys
+  std::string replayFile;             // a recording to play back instead of the seed and the keys
+  std::string recordFile;             // the run kept as a recording; empty: not wanted
+  std::optional<VideoRequest> video;  // the replay as a video
   bool help = false;
   bool day = false;  // the day look
 };

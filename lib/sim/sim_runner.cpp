@@ -13,11 +13,16 @@
 #include "png_writer.h"
 #include "replay.h"
 #include "runerror.h"
+#include "scancodes.h"
 #include "trace.h"
 
 namespace qav::sim {
 
 namespace fs = std::filesystem;
+
+namespace {
+constexpr uint8_t kEscByte = Make(Scan::Esc);
+}  // namespace
 
 void SimPlatform::Write(const std::string& text) {
   HeadlessPlatform::Write(text);
@@ -31,7 +36,9 @@ void SimPlatform::WriteError(const std::string& text) {
 
 TimeOfDay SimPlatform::ClockTime() { return LocalTimeOfDay(); }
 
-void SimObserver::FrameStart(Game&, uint32_t frame) {
+void SimObserver::FrameStart(Game& g, uint32_t frame) {
+  for (FrameObserver* other : others_) other->FrameStart(g, frame);
+  if (throughWaits_) return;  // queued in the frame before
   // Events of frames already past (none from a key file: its frames never go back) are dropped.
   while (next_ < events_.size() && events_[next_].frame < frame) ++next_;
   while (next_ < events_.size() && events_[next_].frame == frame)
@@ -39,6 +46,7 @@ void SimObserver::FrameStart(Game&, uint32_t frame) {
 }
 
 void SimObserver::FrameShown(Game& g, uint32_t frame) {
+  for (FrameObserver* other : others_) other->FrameShown(g, frame);
   if (trace_) {
     // The reason is kept now: the rest of the run may change errno.
     const bool wasGood = trace_->good();
@@ -55,9 +63,58 @@ void SimObserver::FrameShown(Game& g, uint32_t frame) {
     if (flushEachLine_) trace_->flush();
     if (wasGood && !*trace_) traceErrno_ = errno;
   }
-  if (frames_ && frame + 1 >= *frames_) g.AbortFlag = true;
+  const bool last = frames_ && frame + 1 >= *frames_;
+  if (throughWaits_) {
+    // This frame's own bytes went into the wait before; an Esc among them was held back.
+    bool ending = last;
+    while (next_ < events_.size() && events_[next_].frame <= frame)
+      ending |= events_[next_++].byte == kEscByte;
+    if (ending) {
+      plat_.QueueKeyForWait(kEscByte);
+      Capture(g);
+      return;
+    }
+    for (size_t k = next_; k < events_.size() && events_[k].frame == frame + 1; ++k) {
+      if (events_[k].byte != kEscByte) plat_.QueueKeyForWait(events_[k].byte);
+    }
+    return;
+  }
+  if (last) g.AbortFlag = true;
   // The loop ends after this frame's wait, which changes neither the world nor the screen.
   if (g.AbortFlag) Capture(g);
+}
+
+void VideoFeed::SendSound() {
+  const std::vector<HeadlessPlatform::Tone>& tones = plat_.Tones();
+  for (; tonesSent_ < tones.size(); ++tonesSent_)
+    sink_.Sound(tones[tonesSent_].atMs, tones[tonesSent_].hz);
+}
+
+void VideoFeed::FrameShown(Game& g, uint32_t frame) {
+  try {
+    SendSound();
+    sink_.Picture(g.plat.ScreenMemory(), g.plat.Palette(), plat_.VirtualMs());
+  } catch (const VideoError& e) {
+    failure_ = e.what();
+    throw ProgramExit(kExitOutput);
+  }
+  if (!progress_ || frames_ == 0) return;
+  const uint64_t shown = std::min<uint64_t>(frame + 1, frames_);
+  const int percent = static_cast<int>(shown * 100 / frames_);
+  if (percent == shownPercent_) return;
+  shownPercent_ = percent;
+  *progress_ << "\rqav9j-sim: video: frame " << shown << " of " << frames_ << " (" << percent
+             << "%)" << std::flush;
+}
+
+void VideoFeed::Finish() {
+  SendSound();
+  sink_.Finish(plat_.VirtualMs());
+}
+
+void VideoFeed::EndProgress() {
+  if (progress_ && shownPercent_ >= 0) *progress_ << "\n" << std::flush;
+  shownPercent_ = -1;
 }
 
 void SimObserver::Capture(const Game& g) {
@@ -90,7 +147,8 @@ std::string Absolute(const std::string& path) {
 
 }  // namespace
 
-SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
+SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err,
+                 const SimHost& host) {
   SimResult result;
   auto fail = [&](int code, const std::string& message) {
     err << "qav9j-sim: " << message << "\n";
@@ -98,13 +156,15 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     return result;
   };
 
+  if (options.video && !host.openVideo)
+    return fail(kExitUsage, "--video: this qav9j-sim makes no videos");
   const bool replay = !options.replayFile.empty();
   Recording recording;
   if (replay) {
     try {
       recording = LoadRecording(options.replayFile);
     } catch (const RecordingError& e) {
-      return fail(kExitKeyFile, e.what());
+      return fail(kExitRecording, e.what());
     }
   }
   std::vector<KeyEvent> events;
@@ -116,10 +176,28 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     }
   }
   bool hasEsc = false;
-  for (const KeyEvent& e : events) hasEsc |= e.byte == 1;
+  for (const KeyEvent& e : events) hasEsc |= e.byte == kEscByte;
   if (!replay && !options.frames && !hasEsc) {
     return fail(kExitUsage,
                 "the run would never end: give --frames N or an Esc (byte 1) in the key file");
+  }
+  const bool record = !options.recordFile.empty();
+  if (record) {
+    // A recording keeps only what the waits delivered, and a wait holds so many bytes.
+    if (!events.empty() && events.front().frame == 0) {
+      return fail(kExitUsage, "--record: " + options.keysFile +
+                                  " sends bytes in frame 0, which no wait comes before, so no "
+                                  "recording can keep them: send them in frame 1 or later");
+    }
+    for (size_t i = 0, j = 0; i < events.size(); i = j) {
+      while (j < events.size() && events[j].frame == events[i].frame) ++j;
+      if (j - i > kMaxKeysPerWait) {
+        return fail(kExitKeyFile, options.keysFile + ": frame " + std::to_string(events[i].frame) +
+                                      " sends " + std::to_string(j - i) +
+                                      " bytes, more than a recording keeps in one wait (" +
+                                      std::to_string(kMaxKeysPerWait) + ")");
+      }
+    }
   }
 
   // Output paths are named from the folder the runner was started in.
@@ -142,18 +220,41 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     trace = traceFile.get();
   }
 
+  // The recording is begun now, so that a name it cannot have is refused before the game starts,
+  // and takes its name only when the game has ended.
+  std::unique_ptr<qavlib::OutputFile> recordFile;
+  if (record) {
+    try {
+      recordFile = std::make_unique<qavlib::OutputFile>(options.recordFile);
+    } catch (const qavlib::WriteError& e) {
+      return fail(kExitOutput,
+                  "cannot create the recording \"" + options.recordFile + "\": " + e.Reason());
+    }
+  }
+
+  // The video is begun now too, and given its name only when the replay has ended as recorded.
+  std::unique_ptr<VideoSink> video;
+  if (options.video) {
+    try {
+      video = host.openVideo(*options.video);
+    } catch (const VideoError& e) {
+      return fail(kExitOutput, e.what());
+    }
+  }
+
   CwdGuard cwd;
   if (!options.dataDir.empty() && ::chdir(options.dataDir.c_str()) != 0) {
     return fail(kExitNoData, "cannot enter the data folder \"" + options.dataDir +
                                  "\": " + std::strerror(errno));
   }
 
-  // A recording played over a landscape of its own holds it: the game loads it from a file of
-  // its own for the run.
+  // Over other data the recorded waits would play another game: refused before it starts. A
+  // recording played over a landscape of its own holds it: the game loads it from a file of its
+  // own for the run.
   std::unique_ptr<TempLandscape> embedded;
   if (replay) {
     const std::string data = DataVerdict(recording);
-    if (!data.empty()) err << "qav9j-sim: " << data << "\n";
+    if (!data.empty()) return fail(kExitRecording, options.replayFile + ": " + data);
     if (recording.landscape) {
       try {
         embedded = std::make_unique<TempLandscape>(*recording.landscape);
@@ -180,6 +281,20 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     observer =
         std::make_unique<SimObserver>(*plat, std::move(events), options.frames, trace, traceToOut);
   }
+  // The game's own recorder, as the desktop's: it sees the time read and every wait delivered.
+  std::unique_ptr<GameRecorder> recorder;
+  if (record) {
+    recorder = std::make_unique<GameRecorder>(plat->Args(), options.day, DataDigest());
+    plat->SetObserver(recorder.get());
+    observer->Also(recorder.get());
+    observer->SendKeysThroughWaits();
+  }
+  std::unique_ptr<VideoFeed> feed;
+  if (video) {
+    feed = std::make_unique<VideoFeed>(*plat, *video, recording.frames,
+                                       host.showProgress ? &err : nullptr);
+    observer->Also(feed.get());
+  }
   plat->QueueInput("");  // Enter at the start-up prompt
   auto game = std::make_unique<Game>(*plat);
   game->observer = observer.get();
@@ -187,6 +302,11 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   if (embedded) game->landscapeFile = embedded->Path();
 
   result.exitCode = RunGame(*game);
+  if (feed) feed->EndProgress();
+  if (feed && !feed->Failure().empty()) {
+    err << "qav9j-sim: " << feed->Failure() << "\n";
+    return result;
+  }
   if (!observer->DigestFailure().empty()) {
     err << "qav9j-sim: the trace's digests could not be made: " << observer->DigestFailure()
         << "\n";
@@ -197,6 +317,7 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   result.world = observer->World();
   result.screen = observer->Screen();
   result.palette = observer->Palette();
+  bool replayMatched = false;
   if (replay) {
     const std::string verdict = ReplayVerdict(recording, static_cast<const ReplayPlatform&>(*plat),
                                               static_cast<const ReplayObserver&>(*observer), *game,
@@ -205,13 +326,44 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
       err << "qav9j-sim: " << verdict << "\n";
       // The game's own failures keep their codes.
       if (result.exitCode == 0) result.exitCode = kExitReplay;
+    } else {
+      // Said where the game's text goes: never inside a trace on standard output.
+      console << "qav9j-sim: " << ReplayMatch(recording) << "\n" << std::flush;
     }
+    replayMatched = verdict.empty();
   }
 
   auto outputFailed = [&](const std::string& message) {
     err << "qav9j-sim: " << message << "\n";
     if (result.exitCode == 0) result.exitCode = kExitOutput;
   };
+  if (feed && replayMatched) {
+    try {
+      feed->Finish();
+    } catch (const VideoError& e) {
+      outputFailed(e.what());
+    }
+  } else if (feed) {
+    err << "qav9j-sim: no video written to \"" << options.video->path
+        << "\": the replay did not end as recorded\n";
+  }
+  if (recorder) {
+    // Kept when the game ended by itself or by a run-time error; a stop of the runner's own
+    // (its trace's digests) is no end of the game.
+    std::string text, why;
+    const bool gameEnd = result.exitCode == 0 || IsRunErrorCode(result.exitCode);
+    if (gameEnd && recorder->Finish(*game, result.exitCode, text, why)) {
+      try {
+        recordFile->Write(text.data(), text.size());
+        recordFile->Commit();
+      } catch (const qavlib::WriteError& e) {
+        outputFailed("cannot write the recording \"" + options.recordFile + "\": " + e.Reason());
+      }
+    } else {
+      if (why.empty()) why = "the run stopped with exit code " + std::to_string(result.exitCode);
+      outputFailed("no recording written to \"" + options.recordFile + "\": " + why);
+    }
+  }
   if (traceFile) {
     try {
       traceFile->Commit();
@@ -238,7 +390,8 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   return result;
 }
 
-int SimMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int SimMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const SimHost& host) {
   SimOptions options;
   try {
     options = ParseOptions(args);
@@ -250,7 +403,7 @@ int SimMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     out << UsageText();
     return 0;
   }
-  return RunSim(options, out, err).exitCode;
+  return RunSim(options, out, err, host).exitCode;
 }
 
 }  // namespace qav::sim

@@ -54,6 +54,8 @@ rc=0
 (cd "$work/data" && "$QAV9J_SIM" --replay "$rec" >"$work/replay.out" 2>"$work/replay.err") || rc=$?
 [ "$rc" -eq 201 ] || fail "the replay ended with $rc, not the recorded error 201: $(cat "$work/replay.err")"
 grep -q '^qav9j-sim: replay' "$work/replay.err" && fail "the replay differs: $(cat "$work/replay.err")"
+grep -qx 'qav9j-sim: the replay ended as recorded: run-time error 201 after 40 frames' \
+  "$work/replay.out" || fail "the replay did not say it ended as recorded: $(cat "$work/replay.out")"
 unset QAV9J_FAULT
 # Without the fault the game plays on where the recording stopped: the replay says so.
 rc=0
@@ -80,6 +82,8 @@ grep -q '^cut 60 [0-9a-f]\{16\}$' "$rec" || fail "the recording is not cut at fr
 unset QAV9J_FAULT
 (cd "$work/data" && "$QAV9J_SIM" --replay "$rec" >"$work/replay.out" 2>"$work/replay.err") ||
   fail "the cut recording does not replay: $(cat "$work/replay.err")"
+grep -qx 'qav9j-sim: the replay ended as recorded: 60 frames, where the recording was cut short' \
+  "$work/replay.out" || fail "the cut replay did not say it ended as recorded: $(cat "$work/replay.out")"
 echo "ok   the display failing: one message, settings saved, the cut recording replays"
 
 echo "e2e QAV9J record ends: passed"

@@ -144,7 +144,7 @@ class Examples:
     def record_and_replay(self, block):
         record, replay = block.strip().split("\n")
         self.play(record, self.here)
-        check(os.path.exists(os.path.join(self.here, "game.rec")), "no game.rec written")
+        check(os.path.exists(os.path.join(self.here, "game.qrec")), "no game.qrec written")
         self.recorded = True
         code, out, err = run(replay, self.here, self.env)
         check(code == 0, f"{replay}: exit code {code}\n{err}")
@@ -153,6 +153,18 @@ class Examples:
         check(getattr(self, "recorded", False), "no recording made before the replay example")
         code, out, err = run(cmd, self.here, self.env)
         check(code == 0, f"{cmd}: exit code {code}\n{err}")
+
+    def videos_of_recorded(self, block):
+        check(getattr(self, "recorded", False), "no recording made before the video example")
+        code, out, err = run(block, self.here, self.env)
+        check(code == 0, f"the videos: exit code {code}\n{err}")
+        with open(os.path.join(self.here, "game.webm"), "rb") as f:
+            check(f.read(4) == b"\x1a\x45\xdf\xa3", "game.webm is not a WebM file")
+        with open(os.path.join(self.here, "game.gif"), "rb") as f:
+            head = f.read(10)
+        check(head[:6] == b"GIF89a", "game.gif is not a GIF")
+        size = (int.from_bytes(head[6:8], "little"), int.from_bytes(head[8:10], "little"))
+        check(size == (320, 240), f"game.gif is {size[0]}x{size[1]}, not 320x240")
 
     def start_picture(self, cmd):
         code, out, err = run(cmd, self.here, self.env)
@@ -208,10 +220,7 @@ class Examples:
 
     def readme_picture(self, cmd):
         # The README's pictures are what its captions say, enlarged three times.
-        run_cmd = (cmd.replace("build/bin/", os.path.join(BUILD, "bin") + "/")
-                   .replace("build/data", os.path.join(BUILD, "data"))
-                   .replace("docs/", os.path.join(SOURCE, "docs") + "/"))
-        code, out, err = run(run_cmd, self.here, self.env)
+        code, out, err = run(self.in_build(cmd), self.here, self.env)
         check(code == 0, f"{cmd}: exit code {code}\n{err}")
         made = os.path.join(self.here, cmd.split()[-1])
         doc = {"battle.png": "battle.png", "flight.png": "flight.png",
@@ -223,6 +232,28 @@ class Examples:
                             "null:"], capture_output=True, text=True)
         check(r.returncode == 0 and r.stderr.strip() == "0",
               f"docs/{doc} is not what `{cmd}` makes ({r.stderr.strip()} pixels differ)")
+
+    def in_build(self, cmd):
+        return (cmd.replace("build/bin/", os.path.join(BUILD, "bin") + "/")
+                .replace("build/data", os.path.join(BUILD, "data"))
+                .replace("docs/", os.path.join(SOURCE, "docs") + "/"))
+
+    def readme_recording(self, cmd):
+        # The kept recording is what the command makes; only the time of day it read differs.
+        code, out, err = run(self.in_build(cmd), self.here, self.env)
+        check(code == 0, f"{cmd}: exit code {code}\n{err}")
+        def without_time(path):
+            return [l for l in open(path).read().splitlines() if not l.startswith("time ")]
+        check(without_time(os.path.join(self.here, "bombing-run.qrec")) ==
+              without_time(os.path.join(SOURCE, "docs", "bombing-run.qrec")),
+              f"docs/bombing-run.qrec is not what `{cmd}` records (tools/readme_gif.sh --record)")
+
+    def readme_gif(self, cmd):
+        code, out, err = run(self.in_build(cmd), self.here, self.env)
+        check(code == 0, f"{cmd}: exit code {code}\n{err}")
+        check(same_file(os.path.join(self.here, "bombing-run.gif"),
+                        os.path.join(SOURCE, "docs", "bombing-run.gif")),
+              f"docs/bombing-run.gif is not what `{cmd}` makes (tools/readme_gif.sh)")
 
     def install_prefix(self, cmd):
         run_cmd = cmd.replace("build-play", BUILD)
@@ -238,9 +269,12 @@ TABLE = [
     (r"qav9j-sim --help", lambda e, t: e.help(t, "qav9j-sim")),
     (r"QAV9J -1", Examples.game_from_elsewhere),
     (r"QAV9J --data=\S+ --window --scale=3 -1", Examples.game_scaled),
-    (r"QAV9J --data=\S+ --record=game.rec qav9j-sim --data \S+ --replay game.rec",
+    (r"QAV9J --data=\S+ --record=game.qrec qav9j-sim --data \S+ --replay game.qrec",
      Examples.record_and_replay),
-    (r"qav9j-sim --data \S+ --replay game.rec", Examples.replay_recorded),
+    (r"qav9j-sim --data \S+ --replay game.qrec", Examples.replay_recorded),
+    (r"qav9j-sim --data \S+ --replay game.qrec --video game.webm --video-scale 2 "
+     r"qav9j-sim --data \S+ --replay game.qrec --video game.gif --video-scale 1",
+     Examples.videos_of_recorded),
     (r"qav9j-sim --data \S+ --seed -1 --frames 1 --screenshot start.png", Examples.start_picture),
     (r"cat > flight.keys <<EOF .* qav9j-sim --data \S+ --seed -1 --keys flight.keys --trace - "
      r"> trace.json", Examples.take_off_and_fire),
@@ -249,6 +283,10 @@ TABLE = [
     (r"dromland2 --batch ~/levels", Examples.batch),
     (r"build/bin/qav9j-sim --data build/data --seed -1 .*--screenshot \w+\.png",
      Examples.readme_picture),
+    (r"build/bin/qav9j-sim --data build/data --seed -1 --keys docs/battle\.keys --frames 218 "
+     r"--record bombing-run\.qrec", Examples.readme_recording),
+    (r"build/bin/qav9j-sim --data build/data --replay docs/bombing-run\.qrec "
+     r"--video bombing-run\.gif --video-scale 1", Examples.readme_gif),
     (r"cmake --install build-play --prefix ~/.local", Examples.install_prefix),
 ]
 
@@ -297,7 +335,7 @@ def main():
         e.start_x()
         examples = man_examples(e.prefix) + readme_examples()
         # The recording is made before the runner's page replays it.
-        examples.sort(key=lambda x: "--replay game.rec" in x[1] and "--record" not in x[1])
+        examples.sort(key=lambda x: "--replay game.qrec" in x[1] and "--record" not in x[1])
         for where, text in examples:
             flat = " ".join(text.split())
             known = [check for pattern, check in TABLE if re.fullmatch(pattern, flat)]

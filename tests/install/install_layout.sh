@@ -142,6 +142,8 @@ for page in man6/QAV9J.6 man6/qav9j-sim.6 man1/dromland2.1; do
 done
 cmp -s "$(dirname "$0")/../../LICENSE" "$share/doc/qav9j/LICENSE" ||
   fail "share/doc/qav9j/LICENSE is not the licence"
+grep -q "GNU General Public License" "$share/doc/qav9j/NOTICE" ||
+  fail "share/doc/qav9j/NOTICE does not say how FFmpeg's licence comes with qav9j-sim"
 
 # --- the game, started as its desktop entry starts it: Exec= in the folder Path=, no terminal
 entry="$share/applications/$GAME_ID.desktop"

@@ -2,6 +2,10 @@
 """A program's --help and its manual page name the same options.
 
     man_options.py PROGRAM PAGE
+    man_options.py --readme README PROGRAM
+
+The second form holds the README against --help instead: every long option of --help is named
+there (as `--option`, in a code span).
 
 The options of --help are those its option table lists (lines indented by two spaces that
 start with a dash: "  -h, --help   ...") and those its usage lines show. The page's are the
@@ -68,7 +72,24 @@ def run(args):
     return subprocess.run(args, capture_output=True, text=True, timeout=30)
 
 
+def readme_main(readme, program):
+    shown = run([program, "--help"])
+    with open(readme, encoding="utf-8") as f:
+        named = set()
+        text = re.sub(r"```.*?```", "", f.read(), flags=re.S)  # fenced blocks are no spans
+        for span in re.findall(r"`([^`]+)`", text):
+            named.update(OPTION.findall(span))
+    options = {o for o in help_options(shown.stdout) if o.startswith("--") and o != "--"}
+    missing = sorted(options - named)
+    for option in missing:
+        print(f"{option} is in {program} --help but not in {readme}")
+    print(f"{len(options)} long options in --help, {len(options) - len(missing)} in {readme}")
+    return 1 if missing or not options else 0
+
+
 def main():
+    if sys.argv[1] == "--readme":
+        return readme_main(sys.argv[2], sys.argv[3])
     program, page = sys.argv[1:3]
     problems = []
     shown = run([program, "--help"])

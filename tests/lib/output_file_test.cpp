@@ -193,6 +193,37 @@ TEST_F(OutputFileTest, DeviceWrittenInPlace) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// A size filled in once known: bytes written over in place and past the end, the gap zeros;
+// the file still appears only whole.
+TEST_F(OutputFileTest, SeekWritesOverAndPastTheEnd) {
+  const fs::path out = dir.path() / "out.bin";
+  WriteBytes(out, kOld);
+  OutputFile file(out.string());
+  ASSERT_TRUE(file.Seekable());
+  file.Write("abcdef", 6);
+  file.Seek(1);
+  file.Write("XY", 2);
+  file.Seek(8);
+  file.Write("Z", 1);
+  EXPECT_EQ(ReadBytes(out), kOld);
+  file.Commit();
+  EXPECT_EQ(ReadBytes(out), (Bytes{'a', 'X', 'Y', 'd', 'e', 'f', 0, 0, 'Z'}));
+  EXPECT_EQ(Listing(), std::vector<std::string>{"out.bin"});
+}
+
+// A device is written in place, where there is no going back.
+TEST_F(OutputFileTest, DeviceCannotSeek) {
+  OutputFile file("/dev/null");
+  EXPECT_FALSE(file.Seekable());
+  try {
+    file.Seek(0);
+    ADD_FAILURE() << "seeked on /dev/null";
+  } catch (const WriteError& e) {
+    EXPECT_EQ(e.Error(), ESPIPE);
+    EXPECT_EQ(e.Path(), "/dev/null");
+  }
+}
+
 TEST_F(OutputFileTest, FullDeviceIsAWriteErrorWithItsReason) {
   if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   const WriteError e = FailureOf("/dev/full", Bytes(100000, 1));

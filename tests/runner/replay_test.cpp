@@ -149,10 +149,22 @@ TEST_P(ReplayRoundTrip, PlaysBackExactlyInProcessAndAsAProgram) {
     EXPECT_EQ(escWait.keys.back(), Make(Scan::Esc));
   }
 
+  // The match is said where the game's text goes, after it.
+  const std::string said =
+      "qav9j-sim: the replay ended as recorded: " + std::to_string(rec.frames) + " frames\n";
+  EXPECT_TRUE(EndsWith(out.str(), said)) << out.str();
+  EXPECT_EQ(Occurrences(out.str(), "qav9j-sim:"), 1u) << out.str();
+
   const ProgramRun run = ReplayProgram("--trace t.jsonl");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, out.str());
   EXPECT_EQ(ReadAll(work / "t.jsonl"), ReadAll(work / "trace.jsonl"));
+  // With the trace on standard output, the game's text and the match go to standard error.
+  const ProgramRun traced = ReplayProgram("--trace -");
+  EXPECT_EQ(traced.code, 0) << traced.err;
+  EXPECT_EQ(traced.out, ReadAll(work / "trace.jsonl"));
+  EXPECT_EQ(traced.err, out.str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, ReplayRoundTrip, ::testing::ValuesIn(kGames),
@@ -336,9 +348,52 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"Frames",
                               {"--replay", "r", "--frames", "3"},
                               "--replay cannot be combined with --frames"},
+                      Refused{"Record",
+                              {"--replay", "r", "--record", "s"},
+                              "--replay cannot be combined with --record"},
+                      Refused{"VideoOfAnotherKind",
+                              {"--replay", "r", "--video", "v.avi"},
+                              "--video writes the kind its name ends in: .webm, .mp4 or .gif, "
+                              "not \"v.avi\""},
+                      Refused{"VideoWithoutARecording",
+                              {"--seed", "-1", "--frames", "3", "--video", "v.webm"},
+                              "--video makes a video of a recording: it needs --replay FILE"},
+                      Refused{"VideoScaleZero",
+                              {"--replay", "r", "--video", "v.gif", "--video-scale", "0"},
+                              "--video-scale wants a whole number from 1 to 8, not \"0\""},
+                      Refused{"VideoScaleNine",
+                              {"--replay", "r", "--video", "v.gif", "--video-scale", "9"},
+                              "--video-scale wants a whole number from 1 to 8, not \"9\""},
+                      Refused{"VideoScaleAlone",
+                              {"--replay", "r", "--video-scale", "2"},
+                              "--video-scale shapes the video of --video, which is not given"},
+                      Refused{"VideoSquareAlone",
+                              {"--replay", "r", "--video-square"},
+                              "--video-square shapes the video of --video, which is not given"},
+                      // The page's copy of the runner is given no video writer.
+                      Refused{"NoVideoWriter",
+                              {"--replay", "r", "--video", "v.webm"},
+                              "--video: this qav9j-sim makes no videos"},
                       Refused{"Empty", {"--replay", ""}, "--replay needs a non-empty value"},
                       Refused{"Twice", {"--replay", "a", "--replay", "b"}, "--replay given twice"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(ReplayOptionsParse, TheVideosShape) {
+  const SimOptions plain = ParseOptions({"--replay", "r", "--video", "Game.WebM"});
+  ASSERT_TRUE(plain.video);
+  EXPECT_EQ(plain.video->path, "Game.WebM");
+  EXPECT_EQ(plain.video->kind, VideoKind::kWebm);
+  EXPECT_EQ(plain.video->scale, 3);
+  EXPECT_FALSE(plain.video->square);
+  const SimOptions shaped =
+      ParseOptions({"--video-square", "--video", "g.GIF", "--video-scale", "1", "--replay", "r"});
+  ASSERT_TRUE(shaped.video);
+  EXPECT_EQ(shaped.video->kind, VideoKind::kGif);
+  EXPECT_EQ(shaped.video->scale, 1);
+  EXPECT_TRUE(shaped.video->square);
+  EXPECT_EQ(ParseOptions({"--replay", "r", "--video", "a.mp4"}).video->kind, VideoKind::kMp4);
+  EXPECT_FALSE(ParseOptions({"--replay", "r"}).video);
+}
 
 TEST(ReplayOptionsParse, WithTheOutputs) {
   SimOptions o = ParseOptions({"--data", "d", "--replay", "r.txt", "--trace", "-", "--screenshot",
@@ -391,18 +446,37 @@ TEST_F(Replay, AChangeIsFoundAtTheFirstCheckpointAfterIt) {
   EXPECT_EQ(r.framesRun, 100u);  // it went no further
 }
 
-// Other data files than those recorded over: a warning, and the replay goes on (a palette of
-// other colours plays the same game).
-TEST_F(Replay, OtherDataIsAWarning) {
+// Other data files than those recorded over: refused before the game starts, naming the
+// folder and both digests, and nothing is written. Even a palette of other colours counts: the
+// digest cannot tell which files change the game.
+TEST_F(Replay, OtherDataIsRefusedBeforeTheGameStarts) {
   const Recording rec = RecordGameNow(kGames[0]);
   std::ofstream(scratch / "qav.pal", std::ios::binary) << std::string(768, '\x07');
-  const SimResult r = ReplayInProcess();
-  EXPECT_EQ(r.exitCode, 0) << err.str();
-  EXPECT_EQ(err.str(),
-            "qav9j-sim: warning: the data files here differ from those the game was "
-            "recorded over (data " +
-                DigestHex(DataDigest()) + " here, " + DigestHex(rec.dataDigest) +
-                " in the recording): it may not play back the same\n");
+  SimOptions o;
+  o.traceFile = work / "trace.jsonl";
+  o.screenshotFile = work / "shot.png";
+  const SimResult r = ReplayInProcess(o);
+  EXPECT_EQ(r.exitCode, kExitRecording);
+  EXPECT_EQ(err.str(), "qav9j-sim: " + RecPath() + ": the data files in \"" +
+                           fs::canonical(scratch.path()).string() +
+                           "\" differ from those the game was recorded over (data " +
+                           DigestHex(DataDigest()) + " here, " + DigestHex(rec.dataDigest) +
+                           " in the recording), so it would play another game: play it back "
+                           "over the data folder it was recorded with (--data DIR)\n");
+  EXPECT_EQ(out.str(), "");  // the game never started
+  EXPECT_TRUE(fs::is_empty(work.path()));
+
+  const ProgramRun run = ReplayProgram();
+  EXPECT_EQ(run.code, kExitRecording);
+  EXPECT_EQ(run.err, err.str());
+}
+
+// Version 1 kept no data digest: such a recording replays over any data, as it always did.
+TEST_F(Replay, Version1ReplaysOverOtherData) {
+  RecordGame(kGames[0]);
+  std::ofstream(scratch / "qav.pal", std::ios::binary) << std::string(768, '\x07');
+  EXPECT_EQ(ReplayInProcess().exitCode, 0) << err.str();
+  EXPECT_EQ(err.str(), "");
 }
 
 // A game played over a landscape file of its own holds it, and replays over it anywhere.
@@ -424,8 +498,9 @@ TEST_F(Replay, AnEmbeddedLandscapeIsPlayedOver) {
   lines.erase(land, std::find_if(land + 1, lines.end(),
                                  [](const std::string& l) { return l.rfind("l ", 0) != 0; }));
   WriteLines(lines);
-  EXPECT_EQ(ReplayInProcess().exitCode, kExitReplay);
-  EXPECT_NE(err.str().find("warning: the data files here differ"), std::string::npos) << err.str();
+  EXPECT_EQ(ReplayInProcess().exitCode, kExitRecording);
+  EXPECT_NE(err.str().find(" differ from those the game was recorded over"), std::string::npos)
+      << err.str();
 }
 
 }  // namespace

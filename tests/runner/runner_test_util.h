@@ -56,6 +56,10 @@ inline size_t Occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
+inline bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 // The keys of a compact JSON line in the order they appear, nested ones included.
 inline std::vector<std::string> KeysInOrder(const std::string& line) {
   std::vector<std::string> keys;

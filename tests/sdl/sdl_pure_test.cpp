@@ -1,10 +1,8 @@
 // The backend's pure parts: the key table, the palette's colours, the letterbox, the scaling,
-// where a saved window place may open the window, and the tone.
+// and where a saved window place may open the window.
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cmath>
-#include <complex>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -226,87 +224,6 @@ TEST(Timeline, AStripAlongTheBottomWithTheMarkerInside) {
   EXPECT_EQ(TimelineHeight(0), 0);
 }
 
-TEST(NearestAxis, EachSourcePixelWholeAndInOrder) {
-  for (const auto& [src, out] : {std::pair{320, 960}, std::pair{200, 720}, std::pair{200, 600}}) {
-    const std::vector<AxisTap> taps = NearestAxis(src, out);
-    ASSERT_EQ(taps.size(), static_cast<size_t>(out));
-    std::vector<int> count(src, 0);
-    for (size_t o = 0; o < taps.size(); ++o) {
-      EXPECT_EQ(taps[o].w, 0);
-      EXPECT_EQ(taps[o].b, taps[o].a);
-      if (o > 0) {
-        EXPECT_LE(taps[o].a - taps[o - 1].a, 1);
-      }
-      ++count[taps[o].a];
-    }
-    for (int c : count) {
-      EXPECT_GE(c, out / src);
-      EXPECT_LE(c, (out + src - 1) / src);
-    }
-  }
-}
-
-struct AxisCase {
-  int src, out;
-  int maxBlendsPerEdge;  // output pixels that mix two neighbouring source pixels
-};
-
-void PrintTo(const AxisCase& c, std::ostream* os) { *os << c.src << " to " << c.out; }
-
-class ScaleAxisTable : public ::testing::TestWithParam<AxisCase> {};
-
-// Every output pixel shows one source pixel or a blend of two neighbours, in order, from the
-// first to the last; a whole-number enlargement blends nothing.
-TEST_P(ScaleAxisTable, CoversTheSourceInOrderAndStaysCrisp) {
-  const AxisCase& c = GetParam();
-  const std::vector<AxisTap> taps = ScaleAxis(c.src, c.out);
-  ASSERT_EQ(taps.size(), static_cast<size_t>(c.out));
-  EXPECT_EQ(taps.front().a, 0);
-  EXPECT_EQ(std::max(taps.back().a, taps.back().b), c.src - 1);
-  std::vector<int> blends(c.src, 0), plain(c.src, 0);
-  for (size_t o = 0; o < taps.size(); ++o) {
-    const AxisTap& t = taps[o];
-    SCOPED_TRACE("output pixel " + std::to_string(o));
-    ASSERT_LT(t.a, c.src);
-    ASSERT_LT(t.w, 256);
-    if (t.w == 0) {
-      EXPECT_EQ(t.b, t.a);
-      ++plain[t.a];
-    } else {
-      EXPECT_EQ(t.b, t.a + 1);
-      ++blends[t.a];
-    }
-    if (o > 0) {
-      EXPECT_GE(t.a, taps[o - 1].a);
-      EXPECT_LE(t.a, taps[o - 1].a + 1);
-    }
-  }
-  for (int i = 0; i < c.src; ++i) {
-    EXPECT_LE(blends[i], c.maxBlendsPerEdge) << "between source pixels " << i << " and " << i + 1;
-    if (c.out >= c.src) {
-      // Each source pixel shown whole about out/src times.
-      EXPECT_GE(plain[i], c.out / c.src - 1 - c.maxBlendsPerEdge) << "source pixel " << i;
-      EXPECT_LE(plain[i] + blends[i], (c.out + c.src - 1) / c.src + 1) << "source pixel " << i;
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ScaleAxisTable,
-    ::testing::Values(AxisCase{320, 320, 0}, AxisCase{320, 640, 0}, AxisCase{200, 600, 0},
-                      AxisCase{320, 960, 0}, AxisCase{200, 720, 1}, AxisCase{200, 240, 1},
-                      AxisCase{320, 1440, 1}, AxisCase{200, 1080, 1}, AxisCase{320, 1000, 1},
-                      AxisCase{200, 2160, 2},
-                      AxisCase{320, 3840, 2}),  // past eight times: the last pass enlarges
-    [](const auto& info) {
-      return std::to_string(info.param.src) + "to" + std::to_string(info.param.out);
-    });
-
-TEST(ScaleAxis, NothingForNoPixels) {
-  EXPECT_TRUE(ScaleAxis(320, 0).empty());
-  EXPECT_TRUE(ScaleAxis(0, 10).empty());
-}
-
 // The picture through the taps: copies and blends of the palette's colours, channel by channel,
 // right to the edge of the area and not a byte beyond it.
 TEST(ScalePicture, DrawsTheTapsIntoTheAreaAlone) {
@@ -342,67 +259,6 @@ TEST(ScalePicture, DrawsTheTapsIntoTheAreaAlone) {
     for (int b = w * 4; b < pitch; ++b) ASSERT_EQ(out[static_cast<size_t>(y) * pitch + b], 0xAB);
   }
   for (int b = 0; b < pitch; ++b) ASSERT_EQ(out[static_cast<size_t>(h) * pitch + b], 0xAB);
-}
-
-// Magnitude of one frequency over a whole number of seconds.
-double Magnitude(const std::vector<float>& x, int rate, double hz) {
-  std::complex<double> sum = 0;
-  for (size_t n = 0; n < x.size(); ++n)
-    sum += double(x[n]) * std::polar(1.0, -2 * M_PI * hz * double(n) / rate);
-  return std::abs(sum) * 2 / double(x.size());
-}
-
-TEST(SquareTone, SilentWithoutFrequency) {
-  SquareTone tone(48000);
-  std::vector<float> buf(4800, 1.0f);
-  tone.Fill(buf.data(), int(buf.size()));
-  for (float v : buf) ASSERT_EQ(v, 0.0f);
-}
-
-TEST(SquareTone, EightyHertzBeepHasItsPitchAndModestLevel) {
-  const int rate = 48000;
-  SquareTone tone(rate, 0.15f);
-  tone.SetFrequency(80);
-  std::vector<float> buf(rate);
-  tone.Fill(buf.data(), rate);
-  int crossings = 0;
-  float peak = 0;
-  for (int i = 1; i < rate; ++i) {
-    if ((buf[i - 1] < 0) != (buf[i] < 0)) ++crossings;
-    peak = std::max(peak, std::fabs(buf[i]));
-  }
-  EXPECT_NEAR(crossings, 160, 2);
-  EXPECT_GT(peak, 0.14f);
-  EXPECT_LE(peak, 0.16f);
-}
-
-TEST(SquareTone, StopsWithinAFewMillisecondsWithoutAJump) {
-  SquareTone tone(48000, 0.15f);
-  tone.SetFrequency(80);
-  std::vector<float> buf(2400);
-  tone.Fill(buf.data(), int(buf.size()));  // 50 ms: at full level
-  tone.SetFrequency(0);
-  tone.Fill(buf.data(), int(buf.size()));
-  for (int i = 240; i < int(buf.size()); ++i) ASSERT_EQ(buf[i], 0.0f) << i;  // silent after 5 ms
-  // A fade, not a cut: the tone is still heard in the first millisecond after the stop.
-  float early = 0;
-  for (int i = 0; i < 48; ++i) early = std::max(early, std::fabs(buf[i]));
-  EXPECT_GT(early, 0.1f);
-}
-
-TEST(SquareTone, HighPitchAliasesAreSuppressed) {
-  // 2950 Hz at 48 kHz: its 11th and 13th harmonics fold back to 15550 Hz and 9650 Hz, where a
-  // naive square wave has 9 % and 8 % of the fundamental.
-  const int rate = 48000;
-  SquareTone tone(rate, 0.15f);
-  tone.SetFrequency(2950);
-  std::vector<float> warmup(4800), buf(rate);
-  tone.Fill(warmup.data(), int(warmup.size()));
-  tone.Fill(buf.data(), rate);
-  const double fundamental = Magnitude(buf, rate, 2950);
-  EXPECT_NEAR(fundamental, 0.15 * 4 / M_PI, 0.01);
-  EXPECT_LT(Magnitude(buf, rate, 15550) / fundamental, 0.025);
-  EXPECT_LT(Magnitude(buf, rate, 9650) / fundamental, 0.02);
 }
 
 TEST(HeapFromEnv, NumberOverridesDefault) {

@@ -78,7 +78,7 @@ pageTest('page_viewer', 'WEB_DIR SIM DATA_DIR FIXTURE', async ({ page, url, args
     check(back.timeMs > held.timeMs && back.timeMs - held.timeMs <= Date.now() - shown + 300,
           'the time away was played after the tab was shown again');
     v = await key('Space', (v) => v.paused, 'Space pauses');
-    check(v.title.endsWith(', paused'), 'the title does not say paused');
+    check(v.title.endsWith(`, paused at frame ${v.frame}`), 'the title does not say paused at its frame');
     await page.waitForTimeout(300);
     const still = await viewerFrame(page);
     check(still.frame === v.frame && still.timeMs === v.timeMs, 'the viewer went on while paused');
@@ -185,15 +185,20 @@ pageTest('page_viewer', 'WEB_DIR SIM DATA_DIR FIXTURE', async ({ page, url, args
     await until((w) => document.getElementById('prompt').textContent === w, 'the end says the difference',
                 'The viewer has ended: ' + changed.messages[0]);
 
-    // Refused, each with the reason qav9j-sim gives (it warns of other data and plays on).
-    for (const [name, code] of [['otherdata.qrec', 0], ['damaged.qrec', 65]]) {
+    // Refused, each with the reason qav9j-sim gives: other data (named by both digests, the
+    // folder being the page's own) and a damaged recording (its line and reason, as it stands).
+    for (const [name, code] of [['otherdata.qrec', 65], ['damaged.qrec', 65]]) {
       const native = simReplay(sim, dataDir, file(name));
       check(native.code === code && native.messages.length >= 1, `qav9j-sim on ${name}: ${JSON.stringify(native)}`);
       await watchFile(name);
-      const want = 'The recording cannot be watched: ' + native.messages[0];
-      await until((w) => document.getElementById('prompt').textContent === w, `${name} is refused`, want);
+      const digests = native.messages[0].match(/\(data [0-9a-f]{16} here, [0-9a-f]{16} in the recording\)/);
+      const want = digests ? digests[0] : 'The recording cannot be watched: ' + native.messages[0];
+      await until((w) => {
+        const said = document.getElementById('prompt').textContent;
+        return said.startsWith('The recording cannot be watched: ') && said.includes(w);
+      }, `${name} is refused`, want);
       check(!(await page.evaluate(() => window.Module.qavViewer)), `${name} was shown`);
-      step(`${name} refused: ${want}`);
+      step(`${name} refused: ${await page.evaluate(() => document.getElementById('prompt').textContent)}`);
     }
     fs.writeFileSync(file('notes.txt'), 'a shopping list\n');
     await page.goto(url + '/index.html');

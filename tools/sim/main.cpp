@@ -1,8 +1,16 @@
-// qav9j-sim: the game without a window, for tests and reproducible runs.
+// qav9j-sim: the game without a window, for tests and reproducible runs, and the videos of
+// recorded games.
+#include <unistd.h>
+
 #include <iostream>
 
 #include "sim_runner.h"
+#include "video_writer.h"
 
 int main(int argc, char** argv) {
-  return qav::sim::SimMain(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  qav::sim::SimHost host;
+  host.openVideo = qav::video::OpenVideo;
+  host.showProgress = isatty(STDERR_FILENO) == 1;
+  return qav::sim::SimMain(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
+                           host);
 }

@@ -1,9 +1,10 @@
-// The speaker's sound: a square tone made for the audio device, without aliasing or clicks.
+// The PC speaker's sound: a square tone without aliasing or clicks, the same for the desktop's
+// audio device and the runner's videos.
 #pragma once
 
 #include <cstdint>
 
-namespace qav {
+namespace qavlib {
 
 // A band-limited square wave (PolyBLEP) with a short fade on start and stop, so the
 // speaker neither aliases nor clicks.
@@ -27,4 +28,4 @@ class SquareTone {
   float gain_ = 0.0f;
 };
 
-}  // namespace qav
+}  // namespace qavlib
