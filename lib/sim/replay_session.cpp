@@ -6,42 +6,11 @@
 
 namespace qav::sim {
 
-// The replay's platform, hearing the speaker: each change of tone at the recorded time it
-// happens, that is when the next wait begins.
-class ReplaySession::TonePlatform : public ReplayPlatform {
- public:
-  TonePlatform(const Recording& recording, const std::vector<uint64_t>& waitStart,
-               std::vector<ToneChange>* tones, std::ostream& console)
-      : ReplayPlatform(recording, console, console), waitStart_(waitStart), tones_(tones) {}
-
-  void Sound(uint16_t hz) override {
-    ReplayPlatform::Sound(hz);
-    Heard(hz);
-  }
-  void NoSound() override {
-    ReplayPlatform::NoSound();
-    Heard(0);
-  }
-
- private:
-  void Heard(uint16_t hz) {
-    if (!tones_) return;
-    // Before play (the start-up's beeps) the clock of play has not begun.
-    const uint64_t ms = InPlay() ? waitStart_[std::min(WaitsUsed(), waitStart_.size() - 1)] : 0;
-    if (!tones_->empty() && tones_->back().ms == ms) tones_->pop_back();
-    const uint16_t before = tones_->empty() ? 0 : tones_->back().hz;
-    if (hz != before) tones_->push_back({ms, hz});
-  }
-
-  const std::vector<uint64_t>& waitStart_;
-  std::vector<ToneChange>* tones_;
-};
-
 // The pass through the recording: its checks, and on the way the kept states, the time each
 // frame appears and the progress.
 class ReplaySession::Indexer : public FrameObserver {
  public:
-  Indexer(ReplaySession& session, ReplayObserver& checks, const TonePlatform& plat,
+  Indexer(ReplaySession& session, ReplayObserver& checks, const ReplayPlatform& plat,
           size_t keptStates, const std::function<void(double)>& progress)
       : s_(session), checks_(checks), plat_(plat), most_(keptStates), progress_(progress) {}
 
@@ -58,14 +27,14 @@ class ReplaySession::Indexer : public FrameObserver {
       progress_(std::min(1.0, static_cast<double>(frame) / s_.recording_.frames));
   }
   void FrameShown(Game& g, uint32_t frame) override {
-    s_.shownAt_.push_back(s_.waitStart_[plat_.WaitsUsed()]);
+    s_.shownAt_.push_back(plat_.VirtualMs());
     checks_.FrameShown(g, frame);
   }
 
  private:
   ReplaySession& s_;
   ReplayObserver& checks_;
-  const TonePlatform& plat_;
+  const ReplayPlatform& plat_;
   size_t most_;
   const std::function<void(double)>& progress_;
 };
@@ -73,13 +42,6 @@ class ReplaySession::Indexer : public FrameObserver {
 ReplaySession::ReplaySession(Recording recording, std::function<void(double)> progress,
                              size_t keptStates)
     : recording_(std::move(recording)) {
-  waitStart_.reserve(recording_.waits.size() + 1);
-  uint64_t t = 0;
-  for (const RecordedWait& w : recording_.waits) {
-    waitStart_.push_back(t);
-    t += w.ms;
-  }
-  waitStart_.push_back(t);
   Index(progress, std::max<size_t>(1, keptStates));
   if (problem_.empty()) StartViewing();
   if (progress) progress(1.0);
@@ -108,7 +70,7 @@ void ReplaySession::Index(const std::function<void(double)>& progress, size_t ke
   interval_ = static_cast<uint32_t>(
       std::max<uint64_t>(1, (uint64_t{recording_.frames} + keptStates) / keptStates));
 
-  TonePlatform plat(recording_, waitStart_, &tones_, console_);
+  ReplayPlatform plat(recording_, console_, console_);
   ReplayObserver checks(plat, recording_, nullptr, false);
   plat.SetObserver(&checks);
   plat.QueueInput("");  // Enter at the start-up prompt
@@ -119,7 +81,9 @@ void ReplaySession::Index(const std::function<void(double)>& progress, size_t ke
   if (landscape_) g->landscapeFile = landscape_->Path();
   const int exit = RunGame(*g);
   verdict_ = ReplayVerdict(recording_, plat, checks, *g, g->FrameCount, exit);
-  totalMs_ = waitStart_[std::min(plat.WaitsUsed(), waitStart_.size() - 1)];
+  // The clock of play is the recorded waits played; the speaker's changes are on it too.
+  totalMs_ = plat.VirtualMs();
+  for (const HeadlessPlatform::Tone& t : plat.Tones()) tones_.push_back({t.atMs, t.hz});
   // A game the machine cut short shows what the player saw, no more.
   if (recording_.cut && shownAt_.size() > recording_.frames) shownAt_.resize(recording_.frames);
   if (shownAt_.empty()) {
@@ -131,7 +95,7 @@ void ReplaySession::Index(const std::function<void(double)>& progress, size_t ke
 }
 
 void ReplaySession::StartViewing() {
-  plat_ = std::make_unique<TonePlatform>(recording_, waitStart_, nullptr, console_);
+  plat_ = std::make_unique<ReplayPlatform>(recording_, console_, console_);
   plat_->QueueInput("");
   game_ = std::make_unique<Game>(*plat_);
   game_->daylight = recording_.daylight;

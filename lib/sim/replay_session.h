@@ -24,7 +24,8 @@ namespace qav::sim {
 // about 23 MB for a recording of any length. A jump plays at most 1/32 of the recording.
 constexpr size_t kKeptStates = 32;
 
-// The speaker at a moment of the recording: from `ms` on it plays `hz` (0: silent).
+// The speaker at a moment of the recording: from `ms` on it plays `hz` (0: silent). Several
+// may fall on one moment; the last of them holds.
 struct ToneChange {
   uint64_t ms = 0;
   uint16_t hz = 0;
@@ -83,7 +84,6 @@ class ReplaySession {
     size_t wait = 0;        // the recording's next wait
     GameState state;
   };
-  class TonePlatform;
   class Indexer;
 
   void Index(const std::function<void(double)>& progress, size_t keptStates);
@@ -91,7 +91,6 @@ class ReplaySession {
   void PlayTo(uint32_t position);
 
   Recording recording_;
-  std::vector<uint64_t> waitStart_;  // recorded time when each wait begins, and the total
   std::string problem_;
   int problemCode_ = 0;
   std::string verdict_;
@@ -104,7 +103,7 @@ class ReplaySession {
   std::ostringstream console_;  // the start-up lines, which nobody reads
 
   // The game that is watched.
-  std::unique_ptr<TonePlatform> plat_;
+  std::unique_ptr<ReplayPlatform> plat_;
   std::unique_ptr<Game> game_;
   uint32_t position_ = 0;
   bool stuck_ = false;  // the game cannot play on from here (it ended inside a frame)
