@@ -93,12 +93,12 @@ xdotool mousemove "$click_x" $((Y + HEIGHT - 4)) click 1
 sleep 0.3
 wait_for 5 title_lacks ' - 0:00\.' || fail "the click on the timeline did not seek: $(title)"
 title_has 'paused at frame' || fail "the click ended the pause: $(title)"
-clicked="$(title | sed -n 's/.*paused at frame \([0-9]*\).*/\1/p')"
+clicked="$(title | sed -n 's/.*paused at frame \([0-9]*\).*/\1/p' || true)"
 [ "$clicked" -ge $((target - 2)) ] && [ "$clicked" -le $((target + 2)) ] ||
   fail "a click where frame $target is shown went to frame $clicked"
 press comma
 press period period
-frame="$(title | sed -n 's/.*paused at frame \([0-9]*\).*/\1/p')"
+frame="$(title | sed -n 's/.*paused at frame \([0-9]*\).*/\1/p' || true)"
 [ -n "$frame" ] || fail "no frame in the title: $(title)"
 echo "paused at frame $frame after the seeks"
 
@@ -142,9 +142,10 @@ wait_for_end "Esc in the viewer"
 [ "$rc" -eq 0 ] || fail "the viewer exited with $rc after a recording that played as recorded"
 
 # --- the engine's key changed in the first wait that presses it: said at the next checkpoint
-first="$(grep -n -m1 '^w [0-9]* [0-9]*\( [0-9a-f][0-9a-f]\)* e0 48' "$work/game.qrec" | cut -d: -f1)"
+# (Up is e0 48; under load its two bytes may come in two waits, so the make code is found alone)
+first="$(grep -n -m1 -E '^w [0-9]+ [0-9]+( [0-9a-f]{2})* 48( |$)' "$work/game.qrec" | cut -d: -f1 || true)"
 [ -n "$first" ] || fail "the recording never presses Up"
-sed "${first}s/ e0 48/ e0 50/" "$work/game.qrec" >"$work/changed.qrec"
+sed -E "${first}s/^(w [0-9]+ [0-9]+( [0-9a-f]{2})*) 48( |$)/\1 50\3/" "$work/game.qrec" >"$work/changed.qrec"
 changed_frame="$(head -n "$((first - 1))" "$work/game.qrec" | grep -c '^w 30 ' || true)"
 checkpoint="$(awk -v f="$changed_frame" '/^c / && $2 > f { print $2; exit }' "$work/game.qrec")"
 number="$(awk -v f="$checkpoint" '/^c / { k++ } /^c / && $2 == f { print k; exit }' "$work/game.qrec")"
