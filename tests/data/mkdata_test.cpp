@@ -27,6 +27,17 @@ class Scratch : public ::testing::Test {
   }
 };
 
+// `read` must refuse its source with a SourceError that says `says`.
+template <typename Read>
+void ExpectRefused(Read read, const std::string& says) {
+  try {
+    read();
+    ADD_FAILURE() << "accepted";
+  } catch (const SourceError& e) {
+    EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+  }
+}
+
 using PaletteSource = Scratch;
 
 TEST_F(PaletteSource, GradientsRunEndToEndAndLaterLinesOverride) {
@@ -62,12 +73,7 @@ TEST_F(PaletteSource, ErrorsNameTheFileAndLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    try {
-      ReadPalette(Write("bad.txt", c.text));
-      ADD_FAILURE() << "accepted";
-    } catch (const SourceError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
-    }
+    ExpectRefused([&] { ReadPalette(Write("bad.txt", c.text)); }, c.says);
   }
 }
 
@@ -169,13 +175,7 @@ TEST_F(SpriteSource, GridsReadThroughTheLegend) {
 TEST_F(SpriteSource, RowsOfTheWrongLengthAreRefused) {
   const std::string pal = Write("spal.txt", "0-255 x 1 1 1\n");
   const std::string src = Write("sprite.txt", "size 3 1\nlegend\n  . 0\nend\ngrid\n  ....\nend\n");
-  try {
-    ReadSprite(src, ReadPalette(pal));
-    ADD_FAILURE() << "accepted";
-  } catch (const SourceError& e) {
-    EXPECT_NE(std::string(e.what()).find(":6: row has 4 characters, expected 3"), std::string::npos)
-        << e.what();
-  }
+  ExpectRefused([&] { ReadSprite(src, ReadPalette(pal)); }, ":6: row has 4 characters, expected 3");
 }
 
 // The converter reads the landscape picture through SDL: so does this test.
@@ -421,12 +421,7 @@ TEST_F(LandSource, TheWorldsKeywordsReadTheirFormsAndRefuseOthers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    try {
-      ReadLandParams(Write("bad.txt", c.text));
-      ADD_FAILURE() << "accepted";
-    } catch (const SourceError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
-    }
+    ExpectRefused([&] { ReadLandParams(Write("bad.txt", c.text)); }, c.says);
   }
 }
 
