@@ -20,8 +20,11 @@ namespace {
 
 class Scratch : public ::testing::Test {
  protected:
+  // Named after the test too: CTest runs the tests side by side, each in a process of its own.
   std::string Write(const std::string& name, const std::string& text) {
-    std::string path = ::testing::TempDir() + "mkdata_" + name;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = ::testing::TempDir() + "mkdata_" + test->test_suite_name() + "_" +
+                       test->name() + "_" + name;
     std::ofstream(path) << text;
     return path;
   }
