@@ -52,7 +52,8 @@ double Noise(const LandParams& p, double x, int firstOctave = 0) {
   return ValueNoise(p.seed, 0, x, p.noiseWave, p.octaves, p.persistence, firstOctave);
 }
 
-// The crags' noise: lattices of their own, octaves down to a wavelength of 4 columns.
+// The crags' noise: lattices of their own, octaves down to a wavelength of 4 columns, each
+// nearly as strong as the one before, for rock rather than rolling ground.
 double CragNoise(const LandParams& p, double x) {
   constexpr int kFirstLattice = 64;  // past the rolling ground's (at most 12 octaves)
   const int octaves = std::max(1, static_cast<int>(std::log2(p.cragWave / 4)) + 1);
