@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -103,13 +105,23 @@ TEST(PaletteFile, Is768BytesOfSixBitComponents) {
   for (size_t i = 0; i < bytes.size(); ++i) ASSERT_LE(bytes[i], 63) << "byte " << i;
 }
 
+// The game's own world and the worlds of our own beside it.
+std::vector<std::string> WorldFiles() {
+  std::vector<std::string> files{"nqav2.ln2"};
+  for (const char* world : kWorlds) files.push_back(std::string(world) + ".ln2");
+  return files;
+}
+
 TEST(LandscapeFile, HoldsTheWholeWorld) {
-  const auto bytes = ReadBytes("nqav2.ln2");
-  ASSERT_EQ(bytes.size(), 20808u);
-  tLandFileHeader h;
-  std::copy_n(bytes.begin(), h.Bytes.size(), h.Bytes.begin());
-  EXPECT_EQ(h.Width(), 2599);
-  EXPECT_EQ(h.Height(), 200);
+  for (const std::string& file : WorldFiles()) {
+    SCOPED_TRACE(file);
+    const auto bytes = ReadBytes(file);
+    ASSERT_EQ(bytes.size(), 20808u);
+    tLandFileHeader h;
+    std::copy_n(bytes.begin(), h.Bytes.size(), h.Bytes.begin());
+    EXPECT_EQ(h.Width(), 2599);
+    EXPECT_EQ(h.Height(), 200);
+  }
 }
 
 // --- the palette as the night game shows it -----------------------------------------------
@@ -331,82 +343,135 @@ TEST(BuildingPictures, StandOnTheirBottomRowAndDifferFromEachOther) {
   }
 }
 
-// --- the landscape through the game's loader -----------------------------------------------
+// --- the landscapes through the game's loader -----------------------------------------------
 
-class Landscape : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    platform_ = new HeadlessPlatform;
-    game_ = new Game(*platform_);
-    Game& g = *game_;
-    InitVideo(g);
-    LoadPal(g, DataPath("qav.pal"));
-    g.Screen.Width = 320;
-    g.Screen.Height = 200;
-    g.Screen.Scenario = tScenario::Night;
-    AllocHeightTable(g);
-    AllocStrips(g);
-    LoadLandscape(g, DataPath("nqav2.ln2"));
+// A landscape file loaded as the game loads it, at night.
+class LoadedWorld {
+ public:
+  explicit LoadedWorld(const std::string& file) {
+    InitVideo(game_);
+    LoadPal(game_, DataPath("qav.pal"));
+    game_.Screen.Width = 320;
+    game_.Screen.Height = 200;
+    game_.Screen.Scenario = tScenario::Night;
+    AllocHeightTable(game_);
+    AllocStrips(game_);
+    LoadLandscape(game_, DataPath(file));
   }
-  static void TearDownTestSuite() {
-    FreeStrips(*game_);
-    FreeHeightTable(*game_);
-    delete game_;
-    delete platform_;
+  ~LoadedWorld() {
+    FreeStrips(game_);
+    FreeHeightTable(game_);
   }
-  static int Ground(int x) { return HeightAt(*game_, x); }
-  static bool HasWater(int x) {
-    const int w = WaterAt(*game_, x);
-    return w != 0 && w < Ground(x);
-  }
+  int Ground(int x) { return HeightAt(game_, x); }
+  int Water(int x) { return WaterAt(game_, x); }
+  bool HasWater(int x) { return Water(x) != 0 && Water(x) < Ground(x); }
+  int Pixel(int row, int x) { return StripAt(game_, row, x); }
 
-  static HeadlessPlatform* platform_;
-  static Game* game_;
+ private:
+  HeadlessPlatform platform_;
+  Game game_{platform_};
 };
 
-HeadlessPlatform* Landscape::platform_ = nullptr;
-Game* Landscape::game_ = nullptr;
+// Each file is loaded once for all the tests that look at it.
+LoadedWorld& World(const std::string& file) {
+  static std::map<std::string, std::unique_ptr<LoadedWorld>> loaded;
+  auto& world = loaded[file];
+  if (!world) world = std::make_unique<LoadedWorld>(file);
+  return *world;
+}
 
 // Building slot columns; each building covers its column and the 15 to its right.
 const int kBuildingColumns[] = {7,    100,  225,  354,  500,  622,  749,  1025, 1055, 1256,
                                 1365, 1565, 1595, 1839, 1975, 2094, 2206, 2364, 2493, 2578};
 
-TEST_F(Landscape, BuildingPlacesAreLevelDryGround) {
+// Runs of columns with and without water, in order: (first column, columns, wet).
+struct WaterRun {
+  int first, columns;
+  bool wet;
+};
+std::vector<WaterRun> WaterRuns(LoadedWorld& w) {
+  std::vector<WaterRun> runs;
+  for (int x = 0; x < WORLDWIDTH; ++x) {
+    if (runs.empty() || runs.back().wet != w.HasWater(x)) runs.push_back({x, 0, w.HasWater(x)});
+    ++runs.back().columns;
+  }
+  return runs;
+}
+
+class Landscape : public ::testing::TestWithParam<std::string> {
+ protected:
+  LoadedWorld& world() { return World(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryWorld, Landscape, ::testing::ValuesIn(WorldFiles()),
+                         [](const auto& info) {
+                           return info.param.substr(0, info.param.find('.'));
+                         });
+
+TEST_P(Landscape, BuildingPlacesAreLevelDryGround) {
+  LoadedWorld& w = world();
   for (int x0 : kBuildingColumns) {
     for (int x = x0; x <= x0 + 15; ++x) {
-      EXPECT_EQ(Ground(x), Ground(x0)) << "building at " << x0 << ", column " << x;
-      EXPECT_FALSE(HasWater(x)) << "building at " << x0 << ", column " << x;
+      EXPECT_EQ(w.Ground(x), w.Ground(x0)) << "building at " << x0 << ", column " << x;
+      EXPECT_FALSE(w.HasWater(x)) << "building at " << x0 << ", column " << x;
     }
   }
 }
 
-TEST_F(Landscape, RespawnPointIsLevelDryGround) {
+TEST_P(Landscape, RespawnPointIsLevelDryGround) {
+  LoadedWorld& w = world();
   for (int x = 1075; x <= 1105; ++x) {
-    EXPECT_EQ(Ground(x), Ground(1090)) << "column " << x;
-    EXPECT_FALSE(HasWater(x)) << "column " << x;
+    EXPECT_EQ(w.Ground(x), w.Ground(1090)) << "column " << x;
+    EXPECT_FALSE(w.HasWater(x)) << "column " << x;
   }
 }
 
-// Room to fly above the ground, and for craters below it (none is made below row 185).
-TEST_F(Landscape, GroundStaysWithinRowsHundredToHundredEightyFive) {
+// No column is a wall up to the sky: an aircraft flying under the top of the sky (its top at
+// row 10 or lower) clears ground from row 26 on; and craters are still made in the ground,
+// which they are not below row 185.
+TEST_P(Landscape, EveryColumnLeavesRoomToFlyOverAndForCraters) {
+  LoadedWorld& w = world();
   for (int x = 0; x < WORLDWIDTH; ++x) {
-    EXPECT_GE(Ground(x), 100) << "column " << x;
-    EXPECT_LE(Ground(x), 185) << "column " << x;
+    EXPECT_GE(w.Ground(x), 40) << "column " << x;
+    EXPECT_LE(w.Ground(x), 185) << "column " << x;
   }
 }
 
-TEST_F(Landscape, HasALakeAndASea) {
-  int lakes = 0, seas = 0;
-  for (int x = 0; x < WORLDWIDTH;) {
-    if (!HasWater(x)) {
-      ++x;
-      continue;
+// Rendered at night, water is drawn in the water colours all the way up to its surface; too
+// deep a basin would reach the tracer colours above them.
+TEST_P(Landscape, WaterIsDrawnInWaterColours) {
+  LoadedWorld& w = world();
+  int columns = 0;
+  for (int x = 0; x < WORLDWIDTH; ++x) {
+    if (!w.HasWater(x)) continue;
+    ++columns;
+    const int top = w.Water(x) + static_cast<int>(std::nearbyint(std::sin(x / 6.0)));
+    for (int y = top; y < w.Ground(x); ++y) {
+      const int c = w.Pixel(y, x);
+      ASSERT_TRUE(c >= 95 && c <= 117) << "column " << x << " row " << y << " colour " << c;
     }
-    int run = 0;
-    for (; x < WORLDWIDTH && HasWater(x); ++x) ++run;
-    if (run >= 150) {
+  }
+  EXPECT_GT(columns, 0);
+}
+
+// --- what each world is ----------------------------------------------------------------------
+
+// Room to fly above the ground, and for craters below it.
+TEST(OurWorld, GroundStaysWithinRowsHundredToHundredEightyFive) {
+  LoadedWorld& w = World("nqav2.ln2");
+  for (int x = 0; x < WORLDWIDTH; ++x) {
+    EXPECT_GE(w.Ground(x), 100) << "column " << x;
+    EXPECT_LE(w.Ground(x), 185) << "column " << x;
+  }
+}
+
+TEST(OurWorld, HasALakeAndASea) {
+  int lakes = 0, seas = 0;
+  for (const WaterRun& r : WaterRuns(World("nqav2.ln2"))) {
+    if (!r.wet) continue;
+    if (r.columns >= 150) {
       ++seas;
-    } else if (run >= 20) {
+    } else if (r.columns >= 20) {
       ++lakes;
     }
   }
@@ -414,21 +479,56 @@ TEST_F(Landscape, HasALakeAndASea) {
   EXPECT_GE(seas, 1);
 }
 
-// Rendered at night, water is drawn in the water colours all the way up to its surface; too
-// deep a basin would reach the tracer colours above them.
-TEST_F(Landscape, WaterIsDrawnInWaterColours) {
-  Game& g = *game_;
-  int columns = 0;
-  for (int x = 0; x < WORLDWIDTH; ++x) {
-    if (!HasWater(x)) continue;
-    ++columns;
-    const int top = WaterAt(g, x) + static_cast<int>(std::nearbyint(std::sin(x / 6.0)));
-    for (int y = top; y < Ground(x); ++y) {
-      const int c = StripAt(g, y, x);
-      ASSERT_TRUE(c >= 95 && c <= 117) << "column " << x << " row " << y << " colour " << c;
+// An archipelago: the sea at one level over most of the world, and many islands in it.
+TEST(Islands, AreManyInOneSea) {
+  LoadedWorld& w = World("islands.ln2");
+  int wet = 0, islands = 0;
+  std::vector<int> levels;
+  for (const WaterRun& r : WaterRuns(w)) {
+    if (r.wet) {
+      wet += r.columns;
+      levels.push_back(w.Water(r.first));
+    } else {
+      ++islands;
     }
   }
-  EXPECT_GT(columns, 0);
+  EXPECT_GE(islands, 15);
+  EXPECT_GE(wet, WORLDWIDTH * 2 / 5) << "columns of sea";
+  ASSERT_FALSE(levels.empty());
+  EXPECT_EQ(*std::min_element(levels.begin(), levels.end()),
+            *std::max_element(levels.begin(), levels.end()))
+      << "the sea lies at more than one level";
+}
+
+// A mountain range: many peaks rising far above the airfield's valley, jagged ones.
+TEST(Mountains, RiseInManyJaggedPeaks) {
+  LoadedWorld& w = World("mountains.ln2");
+  const int valley = w.Ground(1090);
+  int peaks = 0, highest = 200;
+  for (int x = 3; x < WORLDWIDTH - 3; ++x) {
+    const int g = w.Ground(x);
+    highest = std::min(highest, g);
+    // A summit: higher than the three columns on either side, well above the valley.
+    bool summit = g < valley - 40;
+    for (int d = 1; d <= 3; ++d) summit = summit && g < w.Ground(x - d) && g <= w.Ground(x + d);
+    peaks += summit;
+  }
+  EXPECT_GE(peaks, 12);
+  EXPECT_LE(highest, 60) << "the summit's row";
+}
+
+// A long canyon: a gorge far below the plain at both ends of the world, for most of its width.
+TEST(Canyon, RunsDeepForMostOfTheWorld) {
+  LoadedWorld& w = World("canyon.ln2");
+  const int rim = std::max(w.Ground(0), w.Ground(WORLDWIDTH - 1));
+  int deep = 0;
+  for (int x = 0; x < WORLDWIDTH; ++x) deep += w.Ground(x) >= rim + 80;
+  EXPECT_GE(deep, WORLDWIDTH / 2) << "columns of gorge 80 rows below the plain";
+  // The terraces between the plain and the gorge.
+  int terrace = 0;
+  for (int x = 0; x < WORLDWIDTH; ++x)
+    terrace += w.Ground(x) >= rim + 35 && w.Ground(x) <= rim + 65;
+  EXPECT_GE(terrace, 200);
 }
 
 }  // namespace

@@ -20,12 +20,26 @@ namespace {
 
 class Scratch : public ::testing::Test {
  protected:
+  // Named after the test too: CTest runs the tests side by side, each in a process of its own.
   std::string Write(const std::string& name, const std::string& text) {
-    std::string path = ::testing::TempDir() + "mkdata_" + name;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = ::testing::TempDir() + "mkdata_" + test->test_suite_name() + "_" +
+                       test->name() + "_" + name;
     std::ofstream(path) << text;
     return path;
   }
 };
+
+// `read` must refuse its source with a SourceError that says `says`.
+template <typename Read>
+void ExpectRefused(Read read, const std::string& says) {
+  try {
+    read();
+    ADD_FAILURE() << "accepted";
+  } catch (const SourceError& e) {
+    EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+  }
+}
 
 using PaletteSource = Scratch;
 
@@ -62,12 +76,7 @@ TEST_F(PaletteSource, ErrorsNameTheFileAndLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    try {
-      ReadPalette(Write("bad.txt", c.text));
-      ADD_FAILURE() << "accepted";
-    } catch (const SourceError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
-    }
+    ExpectRefused([&] { ReadPalette(Write("bad.txt", c.text)); }, c.says);
   }
 }
 
@@ -169,13 +178,7 @@ TEST_F(SpriteSource, GridsReadThroughTheLegend) {
 TEST_F(SpriteSource, RowsOfTheWrongLengthAreRefused) {
   const std::string pal = Write("spal.txt", "0-255 x 1 1 1\n");
   const std::string src = Write("sprite.txt", "size 3 1\nlegend\n  . 0\nend\ngrid\n  ....\nend\n");
-  try {
-    ReadSprite(src, ReadPalette(pal));
-    ADD_FAILURE() << "accepted";
-  } catch (const SourceError& e) {
-    EXPECT_NE(std::string(e.what()).find(":6: row has 4 characters, expected 3"), std::string::npos)
-        << e.what();
-  }
+  ExpectRefused([&] { ReadSprite(src, ReadPalette(pal)); }, ":6: row has 4 characters, expected 3");
 }
 
 // The converter reads the landscape picture through SDL: so does this test.
@@ -301,6 +304,128 @@ TEST(LandscapeGenerator, RefusesPlansTheGameCannotUse) {
   LandParams atEdge = Hilly();
   atEdge.waters.push_back({false, 0, 20, 10});
   EXPECT_THROW(MakeLandscape(atEdge), std::runtime_error);
+}
+
+TEST(LandscapeGenerator, SeaLevelFloodsTheGroundBelowItAndLeavesIslands) {
+  LandParams p = Hilly();
+  const Landscape dry = MakeLandscape(p);
+  // Just below the lower of the two level places, so that both stay dry.
+  p.seaLevel = std::max(dry.ground[90], dry.ground[300]) + 1;
+  const Landscape land = MakeLandscape(p);
+  EXPECT_EQ(land.ground, dry.ground) << "the sea moved ground";
+  int sea = 0, islands = 0;
+  for (int x = 0; x < 600; ++x) {
+    SCOPED_TRACE("column " + std::to_string(x));
+    if (dry.water[x] >= 0) {
+      EXPECT_EQ(land.water[x], dry.water[x]);  // a basin keeps its own surface
+    } else if (land.ground[x] > p.seaLevel) {
+      ASSERT_EQ(land.water[x], p.seaLevel);
+      const Rgb8 c = land.picture.at(x, p.seaLevel);
+      ASSERT_TRUE(c.b > c.r + 20 && c.b > c.g + 20) << "the sea is not painted as water";
+      ++sea;
+    } else {
+      EXPECT_EQ(land.water[x], -1);
+    }
+    islands += x > 0 && land.water[x] < 0 && land.water[x - 1] >= 0;
+  }
+  EXPECT_GT(sea, 50);
+  EXPECT_GE(islands, 2);
+  // Over a building's place the sea is refused, as a lake is.
+  p.seaLevel = std::min(dry.ground[90], dry.ground[300]) - 1;
+  try {
+    MakeLandscape(p);
+    ADD_FAILURE() << "a level place under the sea passed";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("is not level dry ground"), std::string::npos) << e.what();
+  }
+}
+
+TEST(LandscapeGenerator, CragsRoughenTheHeightsOnlyAndLevelPlacesStayLevel) {
+  LandParams p = Hilly();
+  p.waters.clear();
+  p.flats.clear();
+  const Landscape smooth = MakeLandscape(p);
+  p.cragRows = 30;
+  p.cragWave = 32;
+  const Landscape rough = MakeLandscape(p);
+  int high = 0, changed = 0;
+  for (int x = 0; x < 600; ++x) {
+    // At and below the plain's row there is no rock to roughen.
+    if (smooth.ground[x] >= p.base + 1) {
+      EXPECT_EQ(rough.ground[x], smooth.ground[x]) << x;
+    }
+    // Well up the slopes, under the top row that would clip it.
+    if (smooth.ground[x] <= p.base - 15 && smooth.ground[x] > p.top) {
+      ++high;
+      changed += rough.ground[x] != smooth.ground[x];
+    }
+  }
+  ASSERT_GT(high, 20);
+  EXPECT_GT(changed, high / 2) << "the crags left the heights smooth";
+  // The level places come after the crags: a building on a rough slope still stands level.
+  p.flats = {{80, 110}};
+  const Landscape placed = MakeLandscape(p);
+  for (int x = 80; x <= 110; ++x) EXPECT_EQ(placed.ground[x], placed.ground[80]) << x;
+}
+
+TEST(LandscapeGenerator, ACanyonFallsByItsWallsToALevelFloor) {
+  LandParams p = Hilly();
+  p.noiseAmp = 0;
+  p.hills.clear();
+  p.flats.clear();
+  p.waters.clear();
+  p.base = 120;
+  p.canyons = {{100, 400, 50, 20}};
+  const Landscape land = MakeLandscape(p);
+  for (int x = 0; x < 600; ++x) {
+    SCOPED_TRACE("column " + std::to_string(x));
+    if (x < 100 || x > 400) {
+      EXPECT_EQ(land.ground[x], 120);  // the plain on either side
+    } else if (x >= 120 && x <= 380) {
+      EXPECT_EQ(land.ground[x], 170);  // the floor
+    } else if (x < 120) {
+      EXPECT_GE(land.ground[x], land.ground[x - 1]);  // down the western wall
+    } else {
+      EXPECT_LE(land.ground[x], land.ground[x - 1]);  // up the eastern one
+    }
+  }
+  // Steep: half the depth within the middle half of each wall.
+  EXPECT_LE(land.ground[105], 120 + 10);
+  EXPECT_GE(land.ground[115], 170 - 10);
+}
+
+using LandSource = Scratch;
+
+TEST_F(LandSource, TheWorldsKeywordsReadTheirFormsAndRefuseOthers) {
+  const LandParams p =
+      ReadLandParams(Write("land.txt", "sealevel 160\ncrags 20 40\ncanyon 100 400 50 20\n"));
+  EXPECT_EQ(p.seaLevel, 160);
+  EXPECT_EQ(p.cragRows, 20);
+  EXPECT_EQ(p.cragWave, 40);
+  ASSERT_EQ(p.canyons.size(), 1u);
+  EXPECT_EQ(p.canyons[0].first, 100);
+  EXPECT_EQ(p.canyons[0].last, 400);
+  EXPECT_EQ(p.canyons[0].depth, 50);
+  EXPECT_EQ(p.canyons[0].wall, 20);
+  struct Case {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"sealevel\n", ":1: expected: sealevel ROW"},
+      {"sealevel 0\n", ":1: 0 is outside 1..254"},
+      {"crags 20\n", ":1: expected: crags ROWS WAVELENGTH"},
+      {"crags 20 3\n", ":1: crags want ROWS of 0 or more and a WAVELENGTH of 4 to 65536"},
+      {"crags -1 40\n", ":1: crags want ROWS"},
+      {"crags nan 40\n", ":1: crags want ROWS"},
+      {"canyon 100 400 50\n", ":1: expected: canyon FIRST LAST DEPTH WALL"},
+      {"canyon 400 100 50 20\n", ":1: LAST before FIRST"},
+      {"canyon 100 130 50 16\n", ":1: the walls are wider than the canyon"},
+      {"canyon 100 400 50 0\n", ":1: 0 is outside 1..65535"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpectRefused([&] { ReadLandParams(Write("bad.txt", c.text)); }, c.says);
+  }
 }
 
 }  // namespace

@@ -138,6 +138,13 @@ class Examples:
         check(f"playing from {self.data}" in err,
               f"{cmd}: the game did not say it plays from {self.data}:\n{err}")
 
+    def game_in_world(self, cmd):
+        # A world's folder of the build holds all the game needs.
+        err = self.play(cmd.replace("build/worlds/", os.path.join(BUILD, "worlds") + "/"),
+                        self.here)
+        check("playing from" not in err, f"{cmd}: the game did not play from the world's folder:\n"
+              + err)
+
     def game_scaled(self, cmd):
         self.play(cmd, self.here, size=(960, 720))
 
@@ -219,15 +226,20 @@ class Examples:
               "the batch did not convert first.bmp to the installed landscape")
 
     def readme_picture(self, cmd):
-        # The README's pictures are what its captions say, enlarged three times.
+        # The README's pictures are what their captions say: the game's enlarged three times,
+        # the worlds' as they are.
         code, out, err = run(self.in_build(cmd), self.here, self.env)
         check(code == 0, f"{cmd}: exit code {code}\n{err}")
         made = os.path.join(self.here, cmd.split()[-1])
-        doc = {"battle.png": "battle.png", "flight.png": "flight.png",
-               "start.png": "screenshot.png"}[os.path.basename(made)]
-        big = made + ".x3.png"
-        code, _, err = run(f"convert '{made}' -scale 300% '{big}'", self.here, self.env)
-        check(code == 0, "convert failed: " + err)
+        doc, scale = {"battle.png": ("battle.png", 3), "flight.png": ("flight.png", 3),
+                      "start.png": ("screenshot.png", 3), "islands.png": ("islands.png", 1),
+                      "mountains.png": ("mountains.png", 1),
+                      "canyon.png": ("canyon.png", 1)}[os.path.basename(made)]
+        big = made
+        if scale != 1:
+            big = made + f".x{scale}.png"
+            code, _, err = run(f"convert '{made}' -scale {scale}00% '{big}'", self.here, self.env)
+            check(code == 0, "convert failed: " + err)
         r = subprocess.run(["compare", "-metric", "AE", big, os.path.join(SOURCE, "docs", doc),
                             "null:"], capture_output=True, text=True)
         check(r.returncode == 0 and r.stderr.strip() == "0",
@@ -236,6 +248,7 @@ class Examples:
     def in_build(self, cmd):
         return (cmd.replace("build/bin/", os.path.join(BUILD, "bin") + "/")
                 .replace("build/data", os.path.join(BUILD, "data"))
+                .replace("build/worlds/", os.path.join(BUILD, "worlds") + "/")
                 .replace("docs/", os.path.join(SOURCE, "docs") + "/"))
 
     def readme_recording(self, cmd):
@@ -269,6 +282,7 @@ TABLE = [
     (r"qav9j-sim --help", lambda e, t: e.help(t, "qav9j-sim")),
     (r"QAV9J -1", Examples.game_from_elsewhere),
     (r"QAV9J --data=\S+ --window --scale=3 -1", Examples.game_scaled),
+    (r"QAV9J --data=build/worlds/\w+", Examples.game_in_world),
     (r"QAV9J --data=\S+ --record=game.qrec qav9j-sim --data \S+ --replay game.qrec",
      Examples.record_and_replay),
     (r"qav9j-sim --data \S+ --replay game.qrec", Examples.replay_recorded),
@@ -281,7 +295,7 @@ TABLE = [
     (r"dromland2 nland2.bmp nqav2.ln2", Examples.convert_here),
     (r"cp -r \S+ ~/qav9j dromland2 --export .* cd ~/qav9j && QAV9J", Examples.export_paint_play),
     (r"dromland2 --batch ~/levels", Examples.batch),
-    (r"build/bin/qav9j-sim --data build/data --seed -1 .*--screenshot \w+\.png",
+    (r"build/bin/qav9j-sim --data build/(data|worlds/\w+) --seed -1 .*--screenshot \w+\.png",
      Examples.readme_picture),
     (r"build/bin/qav9j-sim --data build/data --seed -1 --keys docs/battle\.keys --frames 218 "
      r"--record bombing-run\.qrec", Examples.readme_recording),
@@ -291,8 +305,8 @@ TABLE = [
 ]
 
 
-# Commands named in the README's prose, not examples to run.
-NAMES = {"cmake --install"}
+# Commands named in the README's prose, not examples to run (the last one writes into docs/).
+NAMES = {"cmake --install", "cmake --build build --target world_pictures"}
 
 
 def unescape_troff(text):

@@ -9,10 +9,11 @@
 # whose name a shell or a desktop must quote, and staged under DESTDIR.
 #
 # Environment: CMAKE, BUILD_DIR (the build), DATA_DIR (its data folder), GAME_ID, CONVERTER_ID,
-# ICON_SIZES (blank-separated), CONFIGURED_DATA (the data folder of the configured prefix).
+# ICON_SIZES (blank-separated), CONFIGURED_DATA (the data folder of the configured prefix),
+# WORLDS (the worlds of our own, blank-separated).
 set -euo pipefail
 : "${CMAKE:?}" "${BUILD_DIR:?}" "${DATA_DIR:?}" "${GAME_ID:?}" "${CONVERTER_ID:?}" "${ICON_SIZES:?}"
-: "${CONFIGURED_DATA:?}" "${REPLAY_ID:?}"
+: "${CONFIGURED_DATA:?}" "${REPLAY_ID:?}" "${WORLDS:?}"
 
 # The work folder, fail and wait_for of the end-to-end tests; app_pid is the game while it runs.
 source "$(dirname "$0")/../e2e/xlib.sh"
@@ -79,10 +80,16 @@ check_names "$prefix" "$prefix"
 for program in QAV9J qav9j-sim dromland2; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed as a program"
 done
-# Every data file the build made, the same bytes; and those the game opens are among them.
+# Every data file the build made, the same bytes; and those the game opens, and the worlds of
+# our own with their pictures, are among them.
 for file in qav.pal rqav32.pic Lqav32.pic bomb32.pic dead1.pic tdead1.pic hangar2.pic \
             petrol3.pic tank5.pic fact4.pic nqav2.ln2 nland2.bmp; do
   [ -f "$DATA_DIR/$file" ] || fail "the build's data folder has no $file"
+done
+for world in $WORLDS; do
+  for file in "$world.ln2" "$world.bmp"; do
+    [ -f "$DATA_DIR/$file" ] || fail "the build's data folder has no $file"
+  done
 done
 for made in "$DATA_DIR"/*.pal "$DATA_DIR"/*.pic "$DATA_DIR"/*.ln2 "$DATA_DIR"/*.bmp; do
   name="$(basename "$made")"
@@ -201,12 +208,15 @@ cd "$work"
 [ "$(png_header "$work/shot.png")" = "320 200 2" ] || fail "qav9j-sim's screenshot is not 320x200"
 echo "ok   qav9j-sim on the installed data"
 
-# --- the converter makes the installed landscape file again
-"$prefix/bin/dromland2" "$data/nland2.bmp" "$work/nqav2.ln2" >"$work/out" 2>"$work/err" ||
-  fail "dromland2 could not convert the installed nland2.bmp"
-cmp "$work/nqav2.ln2" "$data/nqav2.ln2" >"$work/out" 2>&1 ||
-  fail "dromland2 made another nqav2.ln2 than the installed one"
-echo "ok   dromland2 on the installed picture"
+# --- the converter makes the installed landscape files again
+for pair in nland2:nqav2 $(for world in $WORLDS; do echo "$world:$world"; done); do
+  picture="${pair%%:*}.bmp" land="${pair#*:}.ln2"
+  "$prefix/bin/dromland2" "$data/$picture" "$work/$land" >"$work/out" 2>"$work/err" ||
+    fail "dromland2 could not convert the installed $picture"
+  cmp "$work/$land" "$data/$land" >"$work/out" 2>&1 ||
+    fail "dromland2 made another $land than the installed one"
+done
+echo "ok   dromland2 on the installed pictures"
 
 # --- a prefix that a shell and a desktop must quote, and one staged under DESTDIR
 odd="$work/my \"games\" & more, für's \$HOME"

@@ -27,21 +27,37 @@ double Lattice(uint64_t seed, int octave, int64_t k) {
 
 double SmoothStep(double t) { return t * t * (3 - 2 * t); }
 
-// Smoothly interpolated value noise with `octaves` layers, each half the wavelength.
-double Noise(const LandParams& p, double x, int firstOctave = 0) {
-  double sum = 0, amp = 1, wave = p.noiseWave, norm = 0;
-  for (int o = 0; o < p.octaves; ++o) {
+// Smoothly interpolated value noise with `octaves` layers, each half the wavelength; the
+// layers draw on the lattices from `firstLattice` on, so that two kinds of noise differ.
+double ValueNoise(uint64_t seed, int firstLattice, double x, double wave, int octaves,
+                  double persistence, int firstOctave = 0) {
+  double sum = 0, amp = 1, norm = 0;
+  for (int o = 0; o < octaves; ++o) {
     if (o >= firstOctave) {
       double u = x / wave;
       int64_t k = static_cast<int64_t>(std::floor(u));
       double t = SmoothStep(u - static_cast<double>(k));
-      sum += amp * (Lattice(p.seed, o, k) * (1 - t) + Lattice(p.seed, o, k + 1) * t);
+      const int lattice = firstLattice + o;
+      sum += amp * (Lattice(seed, lattice, k) * (1 - t) + Lattice(seed, lattice, k + 1) * t);
     }
     norm += amp;
-    amp *= p.persistence;
+    amp *= persistence;
     wave /= 2;
   }
   return norm > 0 ? sum / norm : 0;
+}
+
+// The rolling ground's noise.
+double Noise(const LandParams& p, double x, int firstOctave = 0) {
+  return ValueNoise(p.seed, 0, x, p.noiseWave, p.octaves, p.persistence, firstOctave);
+}
+
+// The crags' noise: lattices of their own, octaves down to a wavelength of 4 columns, each
+// nearly as strong as the one before, for rock rather than rolling ground.
+double CragNoise(const LandParams& p, double x) {
+  constexpr int kFirstLattice = 64;  // past the rolling ground's (at most 12 octaves)
+  const int octaves = std::max(1, static_cast<int>(std::log2(p.cragWave / 4)) + 1);
+  return ValueNoise(p.seed, kFirstLattice, x, p.cragWave, octaves, 0.8);
 }
 
 Rgb8 Lerp(Rgb8 a, Rgb8 b, double t) {
@@ -100,6 +116,12 @@ LandParams ReadLandParams(const std::string& path) {
       Hill h{num(1, -10000, 100000), num(2, 1, 100000), real(3), w.size() == 5 ? real(4) : 1.0};
       if (w[0] == "valley") h.rise = -h.rise;
       p.hills.push_back(h);
+    } else if (w[0] == "canyon") {
+      need(5, "canyon FIRST LAST DEPTH WALL");
+      Canyon c{num(1, 0, 65535), num(2, 0, 65535), real(3), num(4, 1, 65535)};
+      if (c.last < c.first) f.Fail(line, "LAST before FIRST");
+      if (2 * c.wall > c.last - c.first + 1) f.Fail(line, "the walls are wider than the canyon");
+      p.canyons.push_back(c);
     } else if (w[0] == "flat") {
       if (w.size() != 3 && w.size() != 4) f.Fail(line, "expected: flat FIRST LAST [ROW]");
       p.flats.push_back({num(1, 0, 65535), num(2, 0, 65535), w.size() == 4 ? num(3, 1, 254) : -1});
@@ -120,6 +142,15 @@ LandParams ReadLandParams(const std::string& path) {
       need(3, "shore ROWS BEACH");
       p.shoreRise = num(1, 0, 50);
       p.beach = num(2, 0, 1000);
+    } else if (w[0] == "crags") {
+      need(3, "crags ROWS WAVELENGTH");
+      p.cragRows = real(1);
+      p.cragWave = real(2);
+      if (!(p.cragRows >= 0 && p.cragWave >= 4 && p.cragWave <= 65536))
+        f.Fail(line, "crags want ROWS of 0 or more and a WAVELENGTH of 4 to 65536");
+    } else if (w[0] == "sealevel") {
+      need(2, "sealevel ROW");
+      p.seaLevel = num(1, 1, 254);
     } else if (w[0] == "grass") {
       need(2, "grass DEPTH");
       p.grassDepth = num(1, 0, 50);
@@ -175,6 +206,21 @@ Landscape MakeLandscape(const LandParams& p) {
       g[x] -= h.rise * std::pow(std::max(0.0, c * c), h.sharpness);
     }
   }
+  // Canyons: the walls fall smoothly to a floor that keeps the ground's rolling.
+  for (const Canyon& c : p.canyons) {
+    for (int x = std::max(0, c.first); x <= std::min(W - 1, c.last); ++x) {
+      const double in = std::min(x - c.first + 0.5, c.last - x + 0.5) / c.wall;
+      g[x] += c.depth * SmoothStep(std::min(1.0, in));
+    }
+  }
+  // Crags: rock the rougher the higher it stands above the plain, so that peaks are jagged and
+  // valleys stay smooth; before the level places, which stay level.
+  if (p.cragRows > 0 && p.base > p.top) {
+    for (int x = 0; x < W; ++x) {
+      const double height = std::clamp((p.base - g[x]) / (p.base - p.top), 0.0, 1.0);
+      g[x] -= p.cragRows * height * CragNoise(p, x);
+    }
+  }
   // Level places: each takes its given row, or the mean height of its columns, and blends
   // into its surroundings.
   for (const Flat& fl : p.flats) {
@@ -221,6 +267,13 @@ Landscape MakeLandscape(const LandParams& p) {
     }
   }
 
+  // The open sea covers whatever ground lies below its level, outside the basins: the land
+  // above it stands as islands.
+  if (p.seaLevel >= 0) {
+    for (int& row : waterRow)
+      if (row < 0) row = p.seaLevel;
+  }
+
   Landscape land;
   land.ground.resize(W);
   land.water.assign(W, -1);
@@ -237,7 +290,7 @@ Landscape MakeLandscape(const LandParams& p) {
       if (land.ground[x] != land.ground[std::max(fl.first, 0)] || land.water[x] >= 0) {
         throw std::runtime_error("flat place " + std::to_string(fl.first) + ".." +
                                  std::to_string(fl.last) + " is not level dry ground at column " +
-                                 std::to_string(x) + " (a lake or another ramp reaches it)");
+                                 std::to_string(x) + " (water or another ramp reaches it)");
       }
     }
   }

@@ -1,5 +1,6 @@
 // The landscape picture from readable parameters: rolling ground from seeded noise, hills
-// and valleys, lakes and a sea lying in basins, and level places for the buildings.
+// and valleys, canyons, crags on the heights, lakes and a sea lying in basins, an open sea
+// around islands, and level places for the buildings.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,14 @@ struct Hill {
   double sharpness = 1;  // 1 round, larger peaked
 };
 
+// A canyon: cut DEPTH rows into the ground from column FIRST to LAST, its walls the first and
+// the last WALL columns of it, its floor level between them but for the ground's own rolling.
+struct Canyon {
+  int first = 0, last = 0;
+  double depth = 0;
+  int wall = 1;
+};
+
 struct Flat {
   int first = 0, last = 0;
   int level = -1;  // the ground row there; -1: the mean of the ground it replaces
@@ -41,13 +50,17 @@ struct LandParams {
   int top = 110, bottom = 180;  // ground rows allowed
   double noiseAmp = 0, noiseWave = 256, persistence = 0.5;
   int octaves = 1;
+  // Crags on the heights: noise of up to cragRows rows at the top row, none at the plain's.
+  double cragRows = 0, cragWave = 64;
   std::vector<Hill> hills;
+  std::vector<Canyon> canyons;
   std::vector<Flat> flats;
   int flatRamp = 20;
   std::vector<Clear> clears;
   std::vector<Water> waters;
   int shoreRise = 1;  // rows from the lower bank down to the water surface
   int beach = 0;      // columns over which higher banks slope down to the water
+  int seaLevel = -1;  // the open sea's surface row, over all ground below it; -1: none
   int grassDepth = 4;
   Rgb8 grassTop{}, grassBottom{}, earthTop{}, earthDeep{}, waterTop{}, waterDeep{}, pad{};
 };
