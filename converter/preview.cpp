@@ -2,14 +2,23 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Scroll.H>
 #include <FL/Fl_Widget.H>
+#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <sstream>
 #include <vector>
+
+#include "fly.h"
 
 namespace dromland2 {
 
@@ -32,6 +41,22 @@ constexpr int kLineHeight = 16;
 constexpr int kFontSize = 12;
 constexpr int kScrollbar = 16;
 constexpr int kMaxWidth = 900;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 25;
+constexpr double kWatchSeconds = 0.25;  // how often a running game is looked at
+
+// The game's own arguments for the Fly button: none for a painter. The tests' build takes them
+// from DROMLAND2_FLY_ARGS (words between blanks), so that a test can fix the seed.
+std::vector<std::string> FlyGameArgs() {
+  std::vector<std::string> args;
+#ifdef QAV_FAULT_HOOKS
+  if (const char* words = std::getenv("DROMLAND2_FLY_ARGS")) {
+    std::istringstream in(words);
+    for (std::string word; in >> word;) args.push_back(word);
+  }
+#endif
+  return args;
+}
 
 // A column the painter should look at: ground from the very top, or no ground in the world.
 bool Marked(const WorldColumn& c) { return c.ground == 0 || c.ground >= kWorldHeight; }
@@ -99,16 +124,60 @@ class Overview : public Image {
 
 struct TPreview::Widgets {
   std::unique_ptr<Fl_Double_Window> window;
+  Fl_Button* fly = nullptr;
   Fl_Box* summary = nullptr;
   Overview* overview = nullptr;
   Fl_Scroll* scroll = nullptr;
   Image* profile = nullptr;
   std::string summaryText;
   std::string title;
+  std::string destination;  // the landscape file shown, which Fly plays
+  pid_t game = 0;           // the game Fly started, until it has ended
+  std::string gameProgram;
 };
 
-TPreview::TPreview() : w_(std::make_unique<Widgets>()) {}
-TPreview::~TPreview() = default;
+TPreview::TPreview(std::string gameData)
+    : gameData_(std::move(gameData)), w_(std::make_unique<Widgets>()) {}
+// A game still running goes on by itself; the system reaps it once this program has ended.
+TPreview::~TPreview() { Fl::remove_timeout(WatchGame, this); }
+
+void TPreview::OnFly(Fl_Widget*, void* preview) { static_cast<TPreview*>(preview)->Fly(); }
+
+void TPreview::Fly() {
+  Widgets& w = *w_;
+  if (w.game > 0) return;
+  try {
+    const std::vector<std::string> command = FlyCommand(w.destination, gameData_, FlyGameArgs());
+    w.game = StartGame(command);
+    w.gameProgram = command.front();
+  } catch (const std::exception& e) {
+    fl_message_title("dromland2: error");
+    fl_alert("%s", e.what());
+    return;
+  }
+  w.fly->label("Flying...");
+  w.fly->deactivate();
+  Fl::add_timeout(kWatchSeconds, WatchGame, this);
+}
+
+void TPreview::WatchGame(void* preview) {
+  TPreview& self = *static_cast<TPreview*>(preview);
+  Widgets& w = *self.w_;
+  int status = 0;
+  const pid_t ended = waitpid(w.game, &status, WNOHANG);
+  if (ended == 0 || (ended < 0 && errno == EINTR)) {
+    Fl::repeat_timeout(kWatchSeconds, WatchGame, preview);
+    return;
+  }
+  w.game = 0;
+  w.fly->label("&Fly");
+  w.fly->activate();
+  const std::string problem = ended > 0 ? GameEndProblem(w.gameProgram, status) : "";
+  if (!problem.empty()) {
+    fl_message_title("dromland2: error");
+    fl_alert("%s", problem.c_str());
+  }
+}
 
 void TPreview::Hide() {
   if (w_->window) w_->window->hide();
@@ -172,10 +241,12 @@ void TPreview::Show(const Conversion& done, const std::string& destination, cons
     wy = form.y() + form.h() + 4 * kMargin;
   }
   const int inner = width - 2 * kMargin;
+  // The summary's lines wrap beside the Fly button.
+  const int summaryWidth = inner - kButtonWidth - kMargin;
   fl_font(FL_HELVETICA, kFontSize);
-  int textWidth = inner, textHeight = 0;
+  int textWidth = summaryWidth, textHeight = 0;
   fl_measure(text.c_str(), textWidth, textHeight, 0);
-  const int summaryHeight = std::max(kLineHeight, textHeight) + kMargin;
+  const int summaryHeight = std::max({kLineHeight, kButtonHeight, textHeight}) + kMargin;
   const int overviewY = kMargin + summaryHeight;
   const int scrollY = overviewY + kOverviewRows + kMarkRows + kMargin;
   const int height = scrollY + profileRows + kScrollbar + kMargin;
@@ -206,7 +277,12 @@ void TPreview::Show(const Conversion& done, const std::string& destination, cons
   Widgets& w = *w_;
   if (!w.window) {
     w.window = std::make_unique<Fl_Double_Window>(wx, wy, width, height);
-    w.summary = new Fl_Box(kMargin, kMargin, inner, summaryHeight);
+    w.fly =
+        new Fl_Button(width - kMargin - kButtonWidth, kMargin, kButtonWidth, kButtonHeight, "&Fly");
+    w.fly->labelsize(kFontSize);
+    w.fly->tooltip("Play this landscape in the game");
+    w.fly->callback(OnFly, this);
+    w.summary = new Fl_Box(kMargin, kMargin, summaryWidth, summaryHeight);
     w.summary->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
     w.summary->labelsize(kFontSize);
     w.scroll = new Fl_Scroll(kMargin, scrollY, inner, profileRows + kScrollbar);
@@ -218,11 +294,13 @@ void TPreview::Show(const Conversion& done, const std::string& destination, cons
   } else {
     w.window->resize(w.window->shown() ? w.window->x() : wx, w.window->shown() ? w.window->y() : wy,
                      width, height);
-    w.summary->resize(kMargin, kMargin, inner, summaryHeight);
+    w.fly->resize(width - kMargin - kButtonWidth, kMargin, kButtonWidth, kButtonHeight);
+    w.summary->resize(kMargin, kMargin, summaryWidth, summaryHeight);
     w.overview->resize(kMargin, overviewY, inner, kOverviewRows + kMarkRows);
     w.scroll->resize(kMargin, scrollY, inner, profileRows + kScrollbar);
   }
   w.summaryText = text;
+  w.destination = destination;
   w.summary->label(w.summaryText.c_str());
   w.overview->Set(std::move(overview));
   w.profile->Set(std::move(profile));

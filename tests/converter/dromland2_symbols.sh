@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # dromland2 shares only the landscape file's records (and the world's size and the rule for the
-# columns the game reads, stated beside them) with the game: nothing else of the game (its
+# columns the game reads, and where the game puts the aircraft and the buildings, stated beside
+# them) with the game: nothing else of the game (its
 # renderer, heap, beep, frame loop) may be linked into it. The game itself must show those
 # names, so that a renamed function cannot make this check pass by accident. Of the libraries
 # the programs share (lib/, namespace qavlib) it may hold two: the file writer every program
@@ -17,7 +18,7 @@ game_only=(VStripLine RenderLandScape LoadLandscape MakeStars Heap::Alloc Bop Ex
 forbidden="qav::($(IFS='|'; echo "${game_only[*]}"))\\("
 # The landscape file's records are all that may come from the game's namespace.
 # (An unoptimised build keeps the world's size as constants of their own.)
-records='qav::(tLandFileHeader::|tLandFileElement::|MakeLandFileHeader\(|ColumnsRead\(|WORLD(WIDTH|HEIGHT)$|\(anonymous namespace\)::(Get|Put)LE32\()'
+records='qav::(tLandFileHeader::|tLandFileElement::|MakeLandFileHeader\(|ColumnsRead\(|WORLD(WIDTH|HEIGHT)$|k(StartColumn|BuildingColumns)$|\(anonymous namespace\)::(Get|Put)LE32\()'
 
 symbols() { nm -C --defined-only "$1" | cut -d' ' -f3-; }
 

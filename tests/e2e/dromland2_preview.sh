@@ -12,21 +12,6 @@ start_x 1600x900
 export HOME="$work/home"
 mkdir -p "$HOME/.local/share"
 
-preview() { xdotool search --onlyvisible --name '^Landscape preview' 2>/dev/null | head -n1; }
-has_preview() { [ -n "$(preview)" ]; }
-no_preview() { [ -z "$(preview)" ]; }
-
-# Converts what the fields hold and answers the size and "All done!" boxes.
-convert_and_answer() {
-  press_convert
-  wait_for 10 has_box dromland2 || fail "no size message"
-  answer_box dromland2
-  wait_for 10 test -f "$1" || fail "no destination $1"
-  wait_for 10 has_box dromland2 || fail "no \"All done!\" message"
-  answer_box dromland2
-  wait_for 10 no_box dromland2 || fail "the \"All done!\" box did not close"
-}
-
 make_picture "$work/land.bmp" 2599 200
 start_app
 fill_fields "$work/land.bmp" "$work/land.ln2"
