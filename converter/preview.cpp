@@ -26,6 +26,7 @@ namespace {
 
 struct Rgb {
   uint8_t r, g, b;
+  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 // The painter's colours, a little lifted so that the sky stands apart from the frame.
 constexpr Rgb kSky{8, 8, 24};
@@ -33,10 +34,13 @@ constexpr Rgb kWater{40, 90, 255};
 constexpr Rgb kGround{46, 139, 87};
 constexpr Rgb kMark{230, 30, 30};
 constexpr Rgb kNoMark{200, 200, 200};
+constexpr Rgb kBuildingMark{255, 170, 0};
+constexpr Rgb kStartMark{255, 255, 255};
 
 constexpr int kMargin = 8;
-constexpr int kMarkRows = 6;        // the band of marks under the profile
-constexpr int kOverviewRows = 100;  // the squeezed world: every other row
+constexpr int kMarkRows = 6;         // the band of marks under the profile
+constexpr int kWarningMarkRows = 3;  // its top: the columns to look at; below, what stands where
+constexpr int kOverviewRows = 100;   // the squeezed world: every other row
 constexpr int kLineHeight = 16;
 constexpr int kFontSize = 12;
 constexpr int kScrollbar = 16;
@@ -71,13 +75,6 @@ void Put(std::vector<uint8_t>& rgb, size_t at, Rgb c) {
   rgb[at] = c.r;
   rgb[at + 1] = c.g;
   rgb[at + 2] = c.b;
-}
-
-// "3, 10-12, 500" for at most `most` runs, then "...".
-std::string Runs(const std::vector<int32_t>& columns, size_t most) {
-  size_t left = 0;
-  const std::string text = ColumnRuns(columns, most, left);
-  return left > 0 ? text + ", ..." : text;
 }
 
 // An RGB picture drawn as it is, row by row.
@@ -188,28 +185,12 @@ bool TPreview::Shown() const { return w_->window && w_->window->shown(); }
 void TPreview::Show(const Conversion& done, const std::string& destination, const Fl_Window& form) {
   const std::vector<WorldColumn> world = WorldAsLoaded(done.columns);
 
-  std::vector<int32_t> fromTop, belowWorld;
-  for (int32_t x = 0; x < kWorldWidth; ++x) {
-    const WorldColumn& c = world[static_cast<size_t>(x)];
-    if (c.ground == 0) fromTop.push_back(x);
-    if (c.ground >= kWorldHeight) belowWorld.push_back(x);
-  }
-  std::string text = destination + ": " + std::to_string(done.width) + " x " +
-                     std::to_string(done.height) + " picture, as the game will see it.";
-  if (fromTop.empty() && belowWorld.empty()) {
-    text += "\nNo black columns: every column has its land inside the world.";
-  }
-  if (!fromTop.empty()) {
-    text += "\nGround from the top (no land found): " + std::to_string(fromTop.size()) +
-            (fromTop.size() == 1 ? " column: " : " columns: ") + Runs(fromTop, 8) +
-            " (marked red).";
-  }
-  if (!belowWorld.empty()) {
-    text += "\nNo ground in the world (land below row 199): " + std::to_string(belowWorld.size()) +
-            (belowWorld.size() == 1 ? " column: " : " columns: ") + Runs(belowWorld, 8) +
-            " (marked red).";
-  }
-  for (const std::string& warning : done.warnings) text += "\nWarning: " + warning;
+  const std::string text = PreviewSummary(done, destination);
+
+  // What stands on each column: the buildings, and the aircraft at the start.
+  std::vector<Rgb> standing(kWorldWidth, kNoMark);
+  for (const int16_t x : qav::kBuildingColumns) standing[x] = kBuildingMark;
+  standing[qav::kStartColumn] = kStartMark;
 
   // The full-size profile with its band of marks.
   // A mark is three pixels wide, so that one column's mark is seen.
@@ -223,7 +204,12 @@ void TPreview::Show(const Conversion& done, const std::string& destination, cons
         colour = ColourAt(c, y);
       } else {
         for (int32_t m = std::max(0, x - 1); m <= std::min(kWorldWidth - 1, x + 1); ++m) {
-          if (Marked(world[static_cast<size_t>(m)])) colour = kMark;
+          const size_t at = static_cast<size_t>(m);
+          if (y < kWorldHeight + kWarningMarkRows) {
+            if (Marked(world[at])) colour = kMark;
+          } else if (!(standing[at] == kNoMark)) {
+            colour = standing[at];
+          }
         }
       }
       Put(profile, (static_cast<size_t>(y) * kWorldWidth + x) * 3, colour);
