@@ -27,10 +27,11 @@ struct ExportResult {
 };
 
 // Writes `picture` (a PNG when its name ends in .png, a 24-bit Windows bitmap for .bmp, in any
-// case; whole or not at all) from the landscape file `land`: one column per record, as many rows as the header's Height; in each column sky down to
-// the water row, water down to the land row, land down to the bottom. Every file dromland2
-// writes from a picture converts back from this one byte for byte. Whatever no picture gives is
-// drawn as near as it can be, and the columns and notes of the result say what differs:
+// case; whole or not at all) from the landscape file `land`: one column per record, as many rows as
+// the header's Height; in each column sky down to the water row, water down to the land row, land
+// down to the bottom. Every file dromland2 writes from a picture converts back from this one byte
+// for byte. Whatever no picture gives is drawn as near as it can be, and the columns and notes of
+// the result say what differs:
 //  - water below its land: land from the land row, no water; but in a picture more than 256
 //    rows high, land from 256 rows lower under the water, which is stored as the same row;
 //  - water row 0 under land: land from the land row;
@@ -44,8 +45,8 @@ struct ExportResult {
 // below 0 or above kMaxPictureSide, which nothing writes: a bitmap or a PNG given in its place)
 // or holds no column record (an empty file, a header cut short, Width 0, no complete record: a
 // bitmap has at least one column), when the picture would be larger than a
-// conversion takes (more than kMaxPicturePixels in all; nothing is allocated for it), when the destination is the landscape file itself, or when the picture
-// cannot be written.
+// conversion takes (more than kMaxPicturePixels in all; nothing is allocated for it), when the
+// destination is the landscape file itself, or when the picture cannot be written.
 ExportResult ExportLandscape(const std::string& land, const std::string& picture);
 
 // The command `dromland2 --export LAND PICTURE`: exports, writes one line on `out`
