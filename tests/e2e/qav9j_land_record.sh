@@ -19,21 +19,7 @@ cmp -s "$work/data/nqav2.ln2" "$work/painter/flat world.ln2" && fail "the two wo
 fail_logs="out err xvfb.log replay.out"
 
 # Played from the painter's folder; the data folder is given from there too.
-start_game_in() { # DIR ARGS...
-  local dir="$1"
-  shift
-  rm -f "$work/in"
-  mkfifo "$work/in"
-  (cd "$dir" && exec "$QAV9J" "$@" <"$work/in" >"$work/out" 2>"$work/err") &
-  app_pid=$!
-  exec 7>"$work/in"
-  wait_for 10 startup_done || fail "start-up lines did not appear"
-  echo >&7
-  wait_for 10 has_window || fail "no window after Enter"
-  win="$(window_id)"
-  xdotool windowfocus --sync "$win"
-}
-start_game_in "$work/painter" --data=../data "--land=flat world.ln2" --record=game.rec -1
+game_dir="$work/painter" open_window --data=../data "--land=flat world.ln2" --record=game.rec -1
 hold Up 0.6
 hold space 0.5
 xdotool key b
