@@ -20,6 +20,7 @@ fail_logs="out err xvfb.log replay.out"
 
 # Played from the painter's folder; the data folder is given from there too.
 game_dir="$work/painter" open_window --data=../data "--land=flat world.ln2" --record=game.rec -1
+sleep 1  # the world loads after the window opens, and a key pressed meanwhile is lost
 hold Up 0.6
 hold space 0.5
 xdotool key b
@@ -32,6 +33,7 @@ rec="$work/painter/game.rec"
 grep -q '^end ' "$rec" || fail "the recording has no end"
 grep -q "^land $(stat -c %s "$work/painter/flat world.ln2")\$" "$rec" ||
   fail "the recording does not hold the landscape file"
+grep -q '^w [0-9]* [0-9]*\( [0-9a-f][0-9a-f]\)* e0 48' "$rec" || fail "the recording never presses Up"
 
 # Replayed where no such file is, over a data folder whose nqav2.ln2 is the other world.
 (cd "$work/elsewhere" && "$QAV9J_SIM" --data "$work/data" --replay "$rec" --trace embedded.jsonl \
