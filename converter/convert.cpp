@@ -141,8 +141,8 @@ std::string Duration(int64_t ms) {
 std::vector<std::string> ColumnWarnings(const std::vector<WorldColumn>& world) {
   std::vector<int32_t> fromTop, belowWorld;
   for (size_t x = 0; x < world.size(); ++x) {
-    if (world[x].ground == 0) fromTop.push_back(static_cast<int32_t>(x));
-    if (world[x].ground >= kWorldHeight) belowWorld.push_back(static_cast<int32_t>(x));
+    if (GroundFromTheTop(world[x])) fromTop.push_back(static_cast<int32_t>(x));
+    if (GroundBelowTheWorld(world[x])) belowWorld.push_back(static_cast<int32_t>(x));
   }
   std::vector<std::string> warnings;
   if (!fromTop.empty()) {
@@ -177,8 +177,8 @@ std::string PreviewSummary(const Conversion& done, const std::string& destinatio
                      "columns to look at, in amber the twenty buildings' columns, in white the " +
                      "start column " + Str(qav::kStartColumn) + ".";
   const std::vector<WorldColumn> world = WorldAsLoaded(done.columns);
-  const bool allInside = std::all_of(world.begin(), world.end(), [](const WorldColumn& c) {
-    return c.ground != 0 && c.ground < kWorldHeight;
+  const bool allInside = std::none_of(world.begin(), world.end(), [](const WorldColumn& c) {
+    return GroundFromTheTop(c) || GroundBelowTheWorld(c);
   });
   if (allInside) text += "\nNo black columns: every column has its land inside the world.";
   for (const std::string& warning : done.warnings) text += "\nWarning: " + warning;

@@ -120,6 +120,10 @@ std::vector<WorldColumn> WorldAsLoaded(const std::vector<ColumnRows>& columns);
 
 // Whether the game has water in this column.
 inline bool HasWater(const WorldColumn& c) { return c.water != 0 && c.water < c.ground; }
+// Whether the game makes the column ground from its very top (no land found: a wall up to the
+// sky), or has none of its ground inside the world: the columns a painter is warned of.
+inline bool GroundFromTheTop(const WorldColumn& c) { return c.ground == 0; }
+inline bool GroundBelowTheWorld(const WorldColumn& c) { return c.ground >= kWorldHeight; }
 
 // What a painter should know of the world the game makes of these columns, one line each: the
 // columns the game makes ground from the very top (no land found: a wall up to the sky), those

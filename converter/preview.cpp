@@ -63,7 +63,7 @@ std::vector<std::string> FlyGameArgs() {
 }
 
 // A column the painter should look at: ground from the very top, or no ground in the world.
-bool Marked(const WorldColumn& c) { return c.ground == 0 || c.ground >= kWorldHeight; }
+bool Marked(const WorldColumn& c) { return GroundFromTheTop(c) || GroundBelowTheWorld(c); }
 
 Rgb ColourAt(const WorldColumn& c, int32_t row) {
   if (row >= c.ground) return kGround;

@@ -138,5 +138,25 @@ done
 row "landscape/below-the-world" plays self \
   "python3 -c 'import sys; b = bytearray(open(sys.argv[1], \"rb\").read()); b[16:56:8] = bytes([250] * 5); open(sys.argv[1], \"wb\").write(b)' \"\$FILE\""
 
+# A landscape larger than a recording holds plays, but is not recorded over: that is said before
+# the game starts, and nothing is written.
+big="$work/rows/big"
+mkdir -p "$big"
+cp "$work/good/nqav2.ln2" "$big/big.ln2"
+head -c 1048576 /dev/zero >>"$big/big.ln2"
+play self "$big" "$big/plays" --data="$work/good" --land=big.ln2
+play self "$big" "$big/records" --data="$work/good" --land=big.ln2 --record=game.rec
+if [ "$(cat "$big/plays.rc")" != 201 ]; then
+  echo "FAIL landscape/larger-than-a-recording: it does not play (exit $(cat "$big/plays.rc"))"
+  failed=$((failed + 1))
+elif [ "$(cat "$big/records.rc")" != 1 ] || [ -e "$big/game.rec" ] || [ -s "$big/records.out" ] ||
+  [ "$(cat "$big/records.err")" != "QAV9J: cannot record over the landscape big.ln2: it is $(stat -c %s "$big/big.ln2") bytes, more than the 1048576 a recording holds" ]; then
+  echo "FAIL landscape/larger-than-a-recording: recorded over it: exit $(cat "$big/records.rc"), $(head -n1 "$big/records.err")"
+  failed=$((failed + 1))
+else
+  echo "ok   landscape/larger-than-a-recording (plays; refused before play with --record)"
+  passed=$((passed + 1))
+fi
+
 echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
