@@ -80,8 +80,7 @@ std::vector<ColumnRows> ScanPicture(const Picture& picture) {
   return found;
 }
 
-std::vector<std::string> SizeWarnings(int32_t width, int32_t height,
-                                      const std::vector<ColumnRows>& columns) {
+std::vector<std::string> SizeWarnings(int32_t width, int32_t height) {
   std::vector<std::string> warnings;
   const std::string wide =
       "The picture is " + Str(width) + " columns wide, the world " + Str(kWorldWidth) + ": ";
@@ -101,22 +100,9 @@ std::vector<std::string> SizeWarnings(int32_t width, int32_t height,
     warnings.push_back(high + "the game's ground goes on below row " + Str(height - 1) +
                        " down to row " + Str(kWorldHeight - 1) + ".");
   } else if (height > kWorldHeight) {
-    int64_t below = 0;
-    int64_t first = -1;
-    const size_t read = ColumnsTheGameReads(static_cast<int64_t>(columns.size()));
-    for (size_t x = 0; x < read; ++x) {
-      if (columns[x].LandRow >= kWorldHeight) {
-        if (below++ == 0) first = static_cast<int64_t>(x);
-      }
-    }
-    std::string what =
-        high + "rows " + Str(kWorldHeight) + " to " + Str(height - 1) + " lie below the world";
-    if (below > 0) {
-      what += "; " + Str(below) + (below == 1 ? " column has its" : " columns have their") +
-              " land there (the first is column " + Str(first) +
-              "), for which the game beeps and shows no ground";
-    }
-    warnings.push_back(what + ".");
+    // The columns whose land lies there are the column warnings' to name.
+    warnings.push_back(high + "rows " + Str(kWorldHeight) + " to " + Str(height - 1) +
+                       " lie below the world.");
   }
   if (height > kRowsStored) {
     warnings.push_back("The picture is " + Str(height) + " rows high: rows are stored modulo " +
@@ -126,6 +112,77 @@ std::vector<std::string> SizeWarnings(int32_t width, int32_t height,
                        " as nothing found).");
   }
   return warnings;
+}
+
+namespace {
+
+// The game's beep for a column whose land lies below the world lasts this long.
+constexpr int32_t kBeepMs = 100;
+
+// "columns 3, 10-12 and 40 more", "column 7".
+std::string NamedColumns(const std::vector<int32_t>& columns) {
+  size_t left = 0;
+  std::string text = (columns.size() == 1 ? "column " : "columns ") + ColumnRuns(columns, 8, left);
+  if (left > 0) text += " and " + Str(static_cast<int64_t>(left)) + " more";
+  return text;
+}
+
+// How long `ms` milliseconds are, in words a painter reads at a glance.
+std::string Duration(int64_t ms) {
+  if (ms < 1000) return Str(ms) + " ms";
+  const int64_t seconds = (ms + 500) / 1000;
+  if (seconds < 90) return "about " + Str(seconds) + (seconds == 1 ? " second" : " seconds");
+  const int64_t minutes = (seconds + 30) / 60;
+  return "about " + Str(minutes) + " minutes";
+}
+
+}  // namespace
+
+std::vector<std::string> ColumnWarnings(const std::vector<WorldColumn>& world) {
+  std::vector<int32_t> fromTop, belowWorld;
+  for (size_t x = 0; x < world.size(); ++x) {
+    if (GroundFromTheTop(world[x])) fromTop.push_back(static_cast<int32_t>(x));
+    if (GroundBelowTheWorld(world[x])) belowWorld.push_back(static_cast<int32_t>(x));
+  }
+  std::vector<std::string> warnings;
+  if (!fromTop.empty()) {
+    warnings.push_back("No land found below the top row in " + NamedColumns(fromTop) +
+                       ": the game makes " + (fromTop.size() == 1 ? "it" : "each") +
+                       " ground from the top, a wall up to the sky; water needs land under it.");
+  }
+  if (!belowWorld.empty()) {
+    const int64_t n = static_cast<int64_t>(belowWorld.size());
+    warnings.push_back("Land below the world (row " + Str(kWorldHeight) + " or lower) in " +
+                       NamedColumns(belowWorld) + ": the game shows no ground there and beeps " +
+                       "once for each such column while it loads, a tenth of a second each: " +
+                       Duration(n * kBeepMs) + " of beeps before play.");
+  }
+  std::vector<int32_t> drowned;
+  for (const int16_t x : qav::kBuildingColumns) {
+    if (static_cast<size_t>(x) < world.size() && HasWater(world[static_cast<size_t>(x)])) {
+      drowned.push_back(x);
+    }
+  }
+  if (!drowned.empty()) {
+    warnings.push_back(std::string(drowned.size() == 1 ? "The building at " : "The buildings at ") +
+                       NamedColumns(drowned) + (drowned.size() == 1 ? " stands" : " stand") +
+                       " at the bottom of water.");
+  }
+  return warnings;
+}
+
+std::string PreviewSummary(const Conversion& done, const std::string& destination) {
+  std::string text = destination + ": " + Str(done.width) + " x " + Str(done.height) +
+                     " picture, as the game will see it. Marked below the profile: in red the " +
+                     "columns to look at, in amber the twenty buildings' columns, in white the " +
+                     "start column " + Str(qav::kStartColumn) + ".";
+  const std::vector<WorldColumn> world = WorldAsLoaded(done.columns);
+  const bool allInside = std::none_of(world.begin(), world.end(), [](const WorldColumn& c) {
+    return GroundFromTheTop(c) || GroundBelowTheWorld(c);
+  });
+  if (allInside) text += "\nNo black columns: every column has its land inside the world.";
+  for (const std::string& warning : done.warnings) text += "\nWarning: " + warning;
+  return text;
 }
 
 std::vector<WorldColumn> WorldAsLoaded(const std::vector<ColumnRows>& columns) {
@@ -190,8 +247,10 @@ Conversion Convert(const Picture& picture, const std::string& destination, Repor
   file.Commit();
   // Only a landscape that was written has something to warn about.
   done.warnings = picture.Warnings();
-  const std::vector<std::string> size = SizeWarnings(width, height, done.columns);
+  const std::vector<std::string> size = SizeWarnings(width, height);
   done.warnings.insert(done.warnings.end(), size.begin(), size.end());
+  const std::vector<std::string> columns = ColumnWarnings(WorldAsLoaded(done.columns));
+  done.warnings.insert(done.warnings.end(), columns.begin(), columns.end());
   for (const std::string& warning : done.warnings) reporter.Warning(warning);
   reporter.Message("All done!");
   return done;

@@ -88,10 +88,9 @@ constexpr int32_t kWorldWidth = qav::WORLDWIDTH;
 constexpr int32_t kWorldHeight = qav::WORLDHEIGHT;
 constexpr int32_t kRowsStored = 256;
 
-// The warnings for a picture of this size whose columns gave `columns`: what the game will
-// make of a picture that is not 2599 x 200. Empty for a picture of the world's size.
-std::vector<std::string> SizeWarnings(int32_t width, int32_t height,
-                                      const std::vector<ColumnRows>& columns);
+// The warnings for a picture of this size: what the game will make of a picture that is not
+// 2599 x 200. Empty for a picture of the world's size.
+std::vector<std::string> SizeWarnings(int32_t width, int32_t height);
 
 // What one conversion wrote: the picture's size and the column records.
 struct Conversion {
@@ -103,7 +102,7 @@ struct Conversion {
 
 // Writes the landscape file of `picture` to `destination`. The file appears, replacing any
 // earlier one, only once it is complete; on an error the old file is left as it was. Its
-// warnings are the picture's own, then those of its size.
+// warnings are the picture's own, then those of its size, then those of its columns.
 Conversion Convert(const Picture& picture, const std::string& destination, Reporter& reporter);
 
 // A world column as the game will hold it after loading a landscape file: rows from `ground`
@@ -121,6 +120,24 @@ std::vector<WorldColumn> WorldAsLoaded(const std::vector<ColumnRows>& columns);
 
 // Whether the game has water in this column.
 inline bool HasWater(const WorldColumn& c) { return c.water != 0 && c.water < c.ground; }
+// Whether the game makes the column ground from its very top (no land found: a wall up to the
+// sky), or has none of its ground inside the world: the columns a painter is warned of.
+inline bool GroundFromTheTop(const WorldColumn& c) { return c.ground == 0; }
+inline bool GroundBelowTheWorld(const WorldColumn& c) { return c.ground >= kWorldHeight; }
+
+// What a painter should know of the world the game makes of these columns, one line each: the
+// columns the game makes ground from the very top (no land found: a wall up to the sky), those
+// whose land lies below the world (the game shows no ground there and beeps once for each while
+// it loads, a tenth of a second a column, and the line says for how long in all), and the
+// buildings that will stand at the bottom of water. Empty when there is none of them. Every
+// conversion reports these after its size warnings: the command line, the batch and the preview
+// all show these lines.
+std::vector<std::string> ColumnWarnings(const std::vector<WorldColumn>& world);
+
+// The preview's summary of `done`, written to `destination`: a line naming the file and what the
+// marks under the profile mean, then a line when no column needs looking at, then "Warning: "
+// and each of the conversion's warnings, as the command line prints them.
+std::string PreviewSummary(const Conversion& done, const std::string& destination);
 
 // Ascending columns as runs of neighbours, "3, 10-12, 500", at most `most` runs; `left` is set
 // to the number of columns after them that are not named.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -15,12 +17,49 @@
 #include "convert.h"
 #include "destination.h"
 #include "landscape_file.h"
+#include "png_writer.h"
 
 namespace dromland2 {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string Str(int64_t n) { return std::to_string(n); }
+
+enum class PictureKind { kPng, kBitmap };
+
+// The picture's kind, by the ending of its name; any other ending is refused before anything is
+// read or written.
+PictureKind PictureKindOf(const std::string& picture) {
+  std::string ending = fs::path(picture).extension().string();
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ending == ".png") return PictureKind::kPng;
+  if (ending == ".bmp") return PictureKind::kBitmap;
+  throw ConvertError("Cannot export to \"" + picture +
+                     "\": a picture's name ends in .png (a PNG) or .bmp (a Windows bitmap)");
+}
+
+// `picture` as a PNG of 8-bit RGB into `file`.
+void WritePngPicture(const Picture& picture, Destination& file) {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(static_cast<size_t>(picture.Width()) * static_cast<size_t>(picture.Height()) * 3);
+  for (int32_t y = 0; y < picture.Height(); ++y) {
+    for (int32_t x = 0; x < picture.Width(); ++x) {
+      const uint32_t c = picture.Pixel(x, y);
+      rgb.push_back(static_cast<uint8_t>(c));
+      rgb.push_back(static_cast<uint8_t>(c >> 8));
+      rgb.push_back(static_cast<uint8_t>(c >> 16));
+    }
+  }
+  std::vector<uint8_t> png;
+  std::string error;
+  if (!qav::EncodePng(rgb, picture.Width(), picture.Height(), png, error)) {
+    throw ConvertError("Cannot make a PNG of " + Str(picture.Width()) + " x " +
+                       Str(picture.Height()) + " pixels: " + error);
+  }
+  file.Write(png.data(), png.size());
+}
 
 [[noreturn]] void Refuse(const std::string& land, const std::string& why) {
   throw ConvertError("Cannot export \"" + land + "\": " + why);
@@ -55,14 +94,20 @@ LandFile ReadLandFile(const std::string& land) {
     Refuse(land, "the file ends inside its " + Str(qav::tLandFileHeader::kSize) + "-byte header");
   }
   const int32_t width = file.header.Width();
+  // No landscape file has a width outside 0 to 65535, the widest a conversion makes; any width
+  // in there, even odd ones the game reads otherwise, is still a landscape's.
+  if (width < 0 || width > kMaxPictureSide) {
+    const auto& b = file.header.Bytes;
+    const char* kind = b[0] == 'B' && b[1] == 'M' ? " but a Windows bitmap"
+                       : b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G'
+                           ? " but a PNG picture"
+                           : "";
+    Refuse(land, std::string("it is not a landscape file") + kind + ": as a landscape file's " +
+                     "header, its first bytes say " + Str(width) +
+                     " columns, and a landscape file has 0 to " + Str(kMaxPictureSide));
+  }
   // A bitmap has at least one column, so a header without columns has no picture.
-  if (width <= 0) {
-    Refuse(land, "its header says " + Str(width) + " columns, and a picture has at least one");
-  }
-  if (width > kMaxPictureSide) {
-    Refuse(land, "its header says " + Str(width) + " columns, more than the " +
-                     Str(kMaxPictureSide) + " a picture may have");
-  }
+  if (width == 0) Refuse(land, "its header says 0 columns, and a picture has at least one");
 
   const size_t want = static_cast<size_t>(width) * qav::tLandFileElement::kSize;
   std::vector<uint8_t> bytes(want);
@@ -173,6 +218,7 @@ std::string ColumnList(const std::vector<int32_t>& columns) {
 
 ExportResult ExportLandscape(const std::string& land, const std::string& picture) {
   RefuseSameFile(land, picture, "landscape file");
+  const PictureKind kind = PictureKindOf(picture);
   const LandFile file = ReadLandFile(land);
   const int32_t headerWidth = file.header.Width();
   const int32_t headerHeight = file.header.Height();
@@ -248,7 +294,11 @@ ExportResult ExportLandscape(const std::string& land, const std::string& picture
   }
 
   Destination out(picture);
-  WriteBitmap(*pixels, out);
+  if (kind == PictureKind::kPng) {
+    WritePngPicture(*pixels, out);
+  } else {
+    WriteBitmap(*pixels, out);
+  }
   out.Commit();
   return result;
 }

@@ -26,11 +26,12 @@ struct ExportResult {
   std::vector<std::string> notes;
 };
 
-// Writes `picture` (a 24-bit Windows bitmap, whole or not at all) from the landscape file
-// `land`: one column per record, as many rows as the header's Height; in each column sky down to
-// the water row, water down to the land row, land down to the bottom. Every file dromland2
-// writes from a picture converts back from this one byte for byte. Whatever no picture gives is
-// drawn as near as it can be, and the columns and notes of the result say what differs:
+// Writes `picture` (a PNG when its name ends in .png, a 24-bit Windows bitmap for .bmp, in any
+// case; whole or not at all) from the landscape file `land`: one column per record, as many rows as
+// the header's Height; in each column sky down to the water row, water down to the land row, land
+// down to the bottom. Every file dromland2 writes from a picture converts back from this one byte
+// for byte. Whatever no picture gives is drawn as near as it can be, and the columns and notes of
+// the result say what differs:
 //  - water below its land: land from the land row, no water; but in a picture more than 256
 //    rows high, land from 256 rows lower under the water, which is stored as the same row;
 //  - water row 0 under land: land from the land row;
@@ -39,12 +40,13 @@ struct ExportResult {
 // A header Height outside 1..65535, which no picture has, gives a picture just high enough for
 // the deepest row a record names, at least 1 row. A file cut short gives one column per complete
 // record; bytes after the records are left out.
-// Throws ConvertError naming the file and the reason, writing nothing, when the file cannot be
-// read or holds no column record (an empty file, a header cut short, Width 0 or negative, no
-// complete record: a bitmap has at least one column), when the picture would be larger than a
-// conversion takes (more than kMaxPictureSide columns or kMaxPicturePixels in all; nothing is
-// allocated for it), when the destination is the landscape file itself, or when the picture
-// cannot be written.
+// Throws ConvertError naming the file and the reason, writing nothing, when the picture's name
+// has another ending, when the file cannot be read, is not a landscape file (a header Width
+// below 0 or above kMaxPictureSide, which nothing writes: a bitmap or a PNG given in its place)
+// or holds no column record (an empty file, a header cut short, Width 0, no complete record: a
+// bitmap has at least one column), when the picture would be larger than a
+// conversion takes (more than kMaxPicturePixels in all; nothing is allocated for it), when the
+// destination is the landscape file itself, or when the picture cannot be written.
 ExportResult ExportLandscape(const std::string& land, const std::string& picture);
 
 // The command `dromland2 --export LAND PICTURE`: exports, writes one line on `out`

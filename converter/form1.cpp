@@ -107,7 +107,9 @@ class TForm1::ProgressReporter : public Reporter {
   int shown_ = -1;
 };
 
-TForm1::TForm1(const std::string& sourcePath, const std::string& destinationPath) {
+TForm1::TForm1(const std::string& sourcePath, const std::string& destinationPath,
+               const std::string& gameData)
+    : preview_(gameData) {
   Form1 = std::make_unique<Fl_Window>(200, 101, 435, 164, "Drom Landscape Converter");
   // Children go in in tab order; FLTK moves the focus in child order.
   Edit1 = new PathInput(112, 40, 129, 21, PathInput::kPicture);
@@ -191,9 +193,10 @@ void TForm1::Button1Click() {
   }
 }
 
-int RunForm1(const std::string& sourcePath, const std::string& destinationPath) {
+int RunForm1(const std::string& sourcePath, const std::string& destinationPath,
+             const std::string& gameData) {
   fl_close = fl_ok;  // message and error boxes close with an OK button
-  TForm1 form(sourcePath, destinationPath);
+  TForm1 form(sourcePath, destinationPath, gameData);
   form.Show();
   return Fl::run();
 }

@@ -17,7 +17,9 @@ namespace dromland2 {
 
 class TForm1 {
  public:
-  TForm1(const std::string& sourcePath, const std::string& destinationPath);
+  // `gameData`: the game's data folder, which the preview's Fly button plays over.
+  TForm1(const std::string& sourcePath, const std::string& destinationPath,
+         const std::string& gameData);
   ~TForm1();
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -45,6 +47,7 @@ class TForm1 {
 };
 
 // Opens the window and runs until it is closed; returns the program's exit code.
-int RunForm1(const std::string& sourcePath, const std::string& destinationPath);
+int RunForm1(const std::string& sourcePath, const std::string& destinationPath,
+             const std::string& gameData);
 
 }  // namespace dromland2

@@ -2,14 +2,23 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Scroll.H>
 #include <FL/Fl_Widget.H>
+#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <sstream>
 #include <vector>
+
+#include "fly.h"
 
 namespace dromland2 {
 
@@ -17,6 +26,7 @@ namespace {
 
 struct Rgb {
   uint8_t r, g, b;
+  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 // The painter's colours, a little lifted so that the sky stands apart from the frame.
 constexpr Rgb kSky{8, 8, 24};
@@ -24,17 +34,36 @@ constexpr Rgb kWater{40, 90, 255};
 constexpr Rgb kGround{46, 139, 87};
 constexpr Rgb kMark{230, 30, 30};
 constexpr Rgb kNoMark{200, 200, 200};
+constexpr Rgb kBuildingMark{255, 170, 0};
+constexpr Rgb kStartMark{255, 255, 255};
 
 constexpr int kMargin = 8;
-constexpr int kMarkRows = 6;        // the band of marks under the profile
-constexpr int kOverviewRows = 100;  // the squeezed world: every other row
+constexpr int kMarkRows = 6;         // the band of marks under the profile
+constexpr int kWarningMarkRows = 3;  // its top: the columns to look at; below, what stands where
+constexpr int kOverviewRows = 100;   // the squeezed world: every other row
 constexpr int kLineHeight = 16;
 constexpr int kFontSize = 12;
 constexpr int kScrollbar = 16;
 constexpr int kMaxWidth = 900;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 25;
+constexpr double kWatchSeconds = 0.25;  // how often a running game is looked at
+
+// The game's own arguments for the Fly button: none for a painter. The tests' build takes them
+// from DROMLAND2_FLY_ARGS (words between blanks), so that a test can fix the seed.
+std::vector<std::string> FlyGameArgs() {
+  std::vector<std::string> args;
+#ifdef QAV_FAULT_HOOKS
+  if (const char* words = std::getenv("DROMLAND2_FLY_ARGS")) {
+    std::istringstream in(words);
+    for (std::string word; in >> word;) args.push_back(word);
+  }
+#endif
+  return args;
+}
 
 // A column the painter should look at: ground from the very top, or no ground in the world.
-bool Marked(const WorldColumn& c) { return c.ground == 0 || c.ground >= kWorldHeight; }
+bool Marked(const WorldColumn& c) { return GroundFromTheTop(c) || GroundBelowTheWorld(c); }
 
 Rgb ColourAt(const WorldColumn& c, int32_t row) {
   if (row >= c.ground) return kGround;
@@ -46,13 +75,6 @@ void Put(std::vector<uint8_t>& rgb, size_t at, Rgb c) {
   rgb[at] = c.r;
   rgb[at + 1] = c.g;
   rgb[at + 2] = c.b;
-}
-
-// "3, 10-12, 500" for at most `most` runs, then "...".
-std::string Runs(const std::vector<int32_t>& columns, size_t most) {
-  size_t left = 0;
-  const std::string text = ColumnRuns(columns, most, left);
-  return left > 0 ? text + ", ..." : text;
 }
 
 // An RGB picture drawn as it is, row by row.
@@ -99,16 +121,60 @@ class Overview : public Image {
 
 struct TPreview::Widgets {
   std::unique_ptr<Fl_Double_Window> window;
+  Fl_Button* fly = nullptr;
   Fl_Box* summary = nullptr;
   Overview* overview = nullptr;
   Fl_Scroll* scroll = nullptr;
   Image* profile = nullptr;
   std::string summaryText;
   std::string title;
+  std::string destination;  // the landscape file shown, which Fly plays
+  pid_t game = 0;           // the game Fly started, until it has ended
+  std::string gameProgram;
 };
 
-TPreview::TPreview() : w_(std::make_unique<Widgets>()) {}
-TPreview::~TPreview() = default;
+TPreview::TPreview(std::string gameData)
+    : gameData_(std::move(gameData)), w_(std::make_unique<Widgets>()) {}
+// A game still running goes on by itself; the system reaps it once this program has ended.
+TPreview::~TPreview() { Fl::remove_timeout(WatchGame, this); }
+
+void TPreview::OnFly(Fl_Widget*, void* preview) { static_cast<TPreview*>(preview)->Fly(); }
+
+void TPreview::Fly() {
+  Widgets& w = *w_;
+  if (w.game > 0) return;
+  try {
+    const std::vector<std::string> command = FlyCommand(w.destination, gameData_, FlyGameArgs());
+    w.game = StartGame(command);
+    w.gameProgram = command.front();
+  } catch (const std::exception& e) {
+    fl_message_title("dromland2: error");
+    fl_alert("%s", e.what());
+    return;
+  }
+  w.fly->label("Flying...");
+  w.fly->deactivate();
+  Fl::add_timeout(kWatchSeconds, WatchGame, this);
+}
+
+void TPreview::WatchGame(void* preview) {
+  TPreview& self = *static_cast<TPreview*>(preview);
+  Widgets& w = *self.w_;
+  int status = 0;
+  const pid_t ended = waitpid(w.game, &status, WNOHANG);
+  if (ended == 0 || (ended < 0 && errno == EINTR)) {
+    Fl::repeat_timeout(kWatchSeconds, WatchGame, preview);
+    return;
+  }
+  w.game = 0;
+  w.fly->label("&Fly");
+  w.fly->activate();
+  const std::string problem = ended > 0 ? GameEndProblem(w.gameProgram, status) : "";
+  if (!problem.empty()) {
+    fl_message_title("dromland2: error");
+    fl_alert("%s", problem.c_str());
+  }
+}
 
 void TPreview::Hide() {
   if (w_->window) w_->window->hide();
@@ -119,28 +185,12 @@ bool TPreview::Shown() const { return w_->window && w_->window->shown(); }
 void TPreview::Show(const Conversion& done, const std::string& destination, const Fl_Window& form) {
   const std::vector<WorldColumn> world = WorldAsLoaded(done.columns);
 
-  std::vector<int32_t> fromTop, belowWorld;
-  for (int32_t x = 0; x < kWorldWidth; ++x) {
-    const WorldColumn& c = world[static_cast<size_t>(x)];
-    if (c.ground == 0) fromTop.push_back(x);
-    if (c.ground >= kWorldHeight) belowWorld.push_back(x);
-  }
-  std::string text = destination + ": " + std::to_string(done.width) + " x " +
-                     std::to_string(done.height) + " picture, as the game will see it.";
-  if (fromTop.empty() && belowWorld.empty()) {
-    text += "\nNo black columns: every column has its land inside the world.";
-  }
-  if (!fromTop.empty()) {
-    text += "\nGround from the top (no land found): " + std::to_string(fromTop.size()) +
-            (fromTop.size() == 1 ? " column: " : " columns: ") + Runs(fromTop, 8) +
-            " (marked red).";
-  }
-  if (!belowWorld.empty()) {
-    text += "\nNo ground in the world (land below row 199): " + std::to_string(belowWorld.size()) +
-            (belowWorld.size() == 1 ? " column: " : " columns: ") + Runs(belowWorld, 8) +
-            " (marked red).";
-  }
-  for (const std::string& warning : done.warnings) text += "\nWarning: " + warning;
+  const std::string text = PreviewSummary(done, destination);
+
+  // What stands on each column: the buildings, and the aircraft at the start.
+  std::vector<Rgb> standing(kWorldWidth, kNoMark);
+  for (const int16_t x : qav::kBuildingColumns) standing[x] = kBuildingMark;
+  standing[qav::kStartColumn] = kStartMark;
 
   // The full-size profile with its band of marks.
   // A mark is three pixels wide, so that one column's mark is seen.
@@ -154,7 +204,12 @@ void TPreview::Show(const Conversion& done, const std::string& destination, cons
         colour = ColourAt(c, y);
       } else {
         for (int32_t m = std::max(0, x - 1); m <= std::min(kWorldWidth - 1, x + 1); ++m) {
-          if (Marked(world[static_cast<size_t>(m)])) colour = kMark;
+          const size_t at = static_cast<size_t>(m);
+          if (y < kWorldHeight + kWarningMarkRows) {
+            if (Marked(world[at])) colour = kMark;
+          } else if (!(standing[at] == kNoMark)) {
+            colour = standing[at];
+          }
         }
       }
       Put(profile, (static_cast<size_t>(y) * kWorldWidth + x) * 3, colour);
@@ -172,10 +227,12 @@ void TPreview::Show(const Conversion& done, const std::string& destination, cons
     wy = form.y() + form.h() + 4 * kMargin;
   }
   const int inner = width - 2 * kMargin;
+  // The summary's lines wrap beside the Fly button.
+  const int summaryWidth = inner - kButtonWidth - kMargin;
   fl_font(FL_HELVETICA, kFontSize);
-  int textWidth = inner, textHeight = 0;
+  int textWidth = summaryWidth, textHeight = 0;
   fl_measure(text.c_str(), textWidth, textHeight, 0);
-  const int summaryHeight = std::max(kLineHeight, textHeight) + kMargin;
+  const int summaryHeight = std::max({kLineHeight, kButtonHeight, textHeight}) + kMargin;
   const int overviewY = kMargin + summaryHeight;
   const int scrollY = overviewY + kOverviewRows + kMarkRows + kMargin;
   const int height = scrollY + profileRows + kScrollbar + kMargin;
@@ -206,7 +263,12 @@ void TPreview::Show(const Conversion& done, const std::string& destination, cons
   Widgets& w = *w_;
   if (!w.window) {
     w.window = std::make_unique<Fl_Double_Window>(wx, wy, width, height);
-    w.summary = new Fl_Box(kMargin, kMargin, inner, summaryHeight);
+    w.fly =
+        new Fl_Button(width - kMargin - kButtonWidth, kMargin, kButtonWidth, kButtonHeight, "&Fly");
+    w.fly->labelsize(kFontSize);
+    w.fly->tooltip("Play this landscape in the game");
+    w.fly->callback(OnFly, this);
+    w.summary = new Fl_Box(kMargin, kMargin, summaryWidth, summaryHeight);
     w.summary->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
     w.summary->labelsize(kFontSize);
     w.scroll = new Fl_Scroll(kMargin, scrollY, inner, profileRows + kScrollbar);
@@ -218,11 +280,13 @@ void TPreview::Show(const Conversion& done, const std::string& destination, cons
   } else {
     w.window->resize(w.window->shown() ? w.window->x() : wx, w.window->shown() ? w.window->y() : wy,
                      width, height);
-    w.summary->resize(kMargin, kMargin, inner, summaryHeight);
+    w.fly->resize(width - kMargin - kButtonWidth, kMargin, kButtonWidth, kButtonHeight);
+    w.summary->resize(kMargin, kMargin, summaryWidth, summaryHeight);
     w.overview->resize(kMargin, overviewY, inner, kOverviewRows + kMarkRows);
     w.scroll->resize(kMargin, scrollY, inner, profileRows + kScrollbar);
   }
   w.summaryText = text;
+  w.destination = destination;
   w.summary->label(w.summaryText.c_str());
   w.overview->Set(std::move(overview));
   w.profile->Set(std::move(profile));

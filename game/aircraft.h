@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "landscape_file.h"
 #include "projectiles.h"
 #include "types.h"
 
@@ -18,8 +19,8 @@ constexpr int THRUSTPOWER = 50;
 constexpr int MAXENGSPEED = 700;
 constexpr int SHOOTSPEED = 400;
 constexpr int BOMBDROPDIST = 1500;
-// Where the aircraft stands at the start and after the respawn key: column 1080.
-constexpr int32_t kRespawnMapX = 108000;
+// Where the aircraft stands at the start and after the respawn key.
+constexpr int32_t kRespawnMapX = kStartColumn * 100;
 
 struct tDrom : tMoveSprite {
   int16_t Angle = 0;

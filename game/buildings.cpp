@@ -76,19 +76,16 @@ void tBuilding::Draw(Game& g) {
 }
 
 void InitBuildings(Game& g) {
-  struct Place {
-    int32_t mapX;
-    tBuildingKind kind;
-  };
+  // Their columns are the landscape file's (kBuildingColumns), which the converter shows.
   using K = tBuildingKind;
-  static const Place level[] = {
-      {700, K::Factory},   {10000, K::Tank},     {22500, K::Factory},  {35400, K::Factory},
-      {50000, K::Tank},    {62200, K::Hangar},   {74900, K::Factory},  {102500, K::Petrol},
-      {105500, K::Hangar}, {125600, K::Tank},    {136500, K::Tank},    {156500, K::Hangar},
-      {159500, K::Petrol}, {183900, K::Factory}, {197500, K::Factory}, {209400, K::Tank},
-      {220600, K::Tank},   {236400, K::Hangar},  {249300, K::Hangar},  {257800, K::Factory}};
+  static const tBuildingKind kinds[kBuildingColumns.size()] = {
+      K::Factory, K::Tank,   K::Factory, K::Factory, K::Tank,   K::Hangar, K::Factory,
+      K::Petrol,  K::Hangar, K::Tank,    K::Tank,    K::Hangar, K::Petrol, K::Factory,
+      K::Factory, K::Tank,   K::Tank,    K::Hangar,  K::Hangar, K::Factory};
   int slot = 1;
-  for (const Place& p : level) g.Building[slot++].Init(g, p.mapX, p.kind, tTeam::Red);
+  for (size_t i = 0; i < kBuildingColumns.size(); ++i) {
+    g.Building[slot++].Init(g, kBuildingColumns[i] * 100, kinds[i], tTeam::Red);
+  }
   g.UsedBuildings = static_cast<int16_t>(slot - 1);
 }
 

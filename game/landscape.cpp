@@ -44,9 +44,9 @@ void FreeHeightTable(Game& g) {
   g.WaterTable = nullptr;
 }
 
-void LoadLandscape(Game& g, const std::string& landFile) {
+void LoadLandscape(Game& g, const std::string& landFile, const std::string& shownAs) {
   GameFile f;
-  f.OpenRead(landFile, 1);
+  f.OpenRead(landFile, 1, shownAs);
   tLandFileHeader header;
   f.ReadRecords(header.Bytes.data(), header.Bytes.size());
   const int16_t n = ColumnsRead(header.Width());

@@ -13,7 +13,8 @@ struct Game;
 
 void AllocHeightTable(Game& g);
 void FreeHeightTable(Game& g);
-void LoadLandscape(Game& g, const std::string& landFile);
+// `shownAs`, when not empty, is how its messages name `landFile`.
+void LoadLandscape(Game& g, const std::string& landFile, const std::string& shownAs = "");
 
 void AllocStrips(Game& g);
 void ClearStrips(Game& g);

@@ -34,6 +34,14 @@ struct tLandFileElement {
   void SetWaterHeight(uint8_t row) { Bytes[1] = row; }
 };
 
+// Where the game puts things on every world, whatever its landscape, so that the converter can
+// show them to a painter: the column the aircraft stands on at the start, and the left column
+// of each of the twenty buildings, left to right, whose ground it stands on.
+constexpr int16_t kStartColumn = 1080;
+constexpr std::array<int16_t, 20> kBuildingColumns = {7,    100,  225,  354,  500,  622,  749,
+                                                      1025, 1055, 1256, 1365, 1565, 1595, 1839,
+                                                      1975, 2094, 2206, 2364, 2493, 2578};
+
 // A header with zero reserved bytes.
 tLandFileHeader MakeLandFileHeader(int32_t width, int32_t height);
 

@@ -140,7 +140,7 @@ void Init(Game& g) {
   AllocStrips(g);
   ClearStrips(g);
   g.Screen.Scenario = g.daylight ? tScenario::Day : tScenario::Night;
-  LoadLandscape(g, g.landscapeFile);
+  LoadLandscape(g, g.landscapeFile, g.landscapeName);
   InitBuildings(g);
   g.GameLevel.Shooters = (1u << static_cast<int>(tBuildingKind::Hangar)) |
                          (1u << static_cast<int>(tBuildingKind::Tank));

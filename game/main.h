@@ -66,8 +66,10 @@ struct Game {
   // The day look (the desktop's --day): the world drawn by day under a day sky. Off, the game
   // is the night it always was.
   bool daylight = false;
-  // The landscape file the world is loaded from; a replay may play over another one.
+  // The landscape file the world is loaded from; a replay may play over another one, and the
+  // player may name one (QAV9J --land). Its messages name it as landscapeName, when that is set.
   std::string landscapeFile = "nqav2.ln2";
+  std::string landscapeName;
 
   tScreen Screen;
   tGameLevel GameLevel;

@@ -114,19 +114,19 @@ int OpenErrorCode(int err) {
 
 GameFile::~GameFile() { Close(); }
 
-void GameFile::OpenRead(const std::string& name, uint32_t recordSize) {
+void GameFile::OpenRead(const std::string& name, uint32_t recordSize, const std::string& shownAs) {
   Close();
-  name_ = name;
+  name_ = shownAs.empty() ? name : shownAs;
   recordSize_ = recordSize == 0 ? 1 : recordSize;
   errno = 0;
   f_ = std::fopen(name.c_str(), "rb");
   if (!f_)
-    throw RunError(OpenErrorCode(errno), "cannot open \"" + name + "\": " + std::strerror(errno));
+    throw RunError(OpenErrorCode(errno), "cannot open \"" + name_ + "\": " + std::strerror(errno));
   // A folder opens for reading here; as a data file it is refused, as the file layer refuses it.
   std::error_code ec;
   if (std::filesystem::is_directory(name, ec)) {
     Close();
-    throw RunError(kFileAccessDenied, "cannot open \"" + name + "\": " + std::strerror(EISDIR));
+    throw RunError(kFileAccessDenied, "cannot open \"" + name_ + "\": " + std::strerror(EISDIR));
   }
 }
 

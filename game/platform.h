@@ -184,7 +184,8 @@ class GameFile {
   GameFile& operator=(const GameFile&) = delete;
 
   // Opens for reading with the given record size; run-time error 2 (or 3, 5) when it cannot.
-  void OpenRead(const std::string& name, uint32_t recordSize);
+  // The errors name it as `shownAs` when that is not empty (a path the player gave otherwise).
+  void OpenRead(const std::string& name, uint32_t recordSize, const std::string& shownAs = "");
   // Reads `count` whole records; run-time error 100 when the file ends first.
   void ReadRecords(void* buffer, uint32_t count);
   // Moves to record `n`.

@@ -611,24 +611,25 @@ Recording LoadRecording(const std::string& path) {
   return ParseRecording(in, path);
 }
 
+std::optional<std::string> DataFileBytes(const std::string& path) {
+  std::ifstream in{path, std::ios::binary};
+  if (!in) return std::nullopt;
+  std::ostringstream all;
+  all << in.rdbuf();  // an empty file inserts nothing, which is no read error
+  if (in.bad()) return std::nullopt;
+  return all.str();
+}
+
 uint64_t DataDigest(const std::optional<std::string>& landscape) {
   Fnv h;
   for (const char* name : kDataFiles) {
     for (const char* c = name; *c; ++c) h.U8(static_cast<uint8_t>(*c));
     h.U8(0);
-    std::string bytes;
-    bool read = false;
-    if (landscape && std::string(name) == "nqav2.ln2") {
-      bytes = *landscape;
-      read = true;
-    } else if (std::ifstream in{name, std::ios::binary}) {
-      std::ostringstream all;
-      all << in.rdbuf();  // an empty file inserts nothing, which is no read error
-      read = !in.bad();
-      bytes = all.str();
-    }
-    h.Flag(read);
-    if (!read) continue;
+    const std::optional<std::string> file =
+        landscape && std::string(name) == "nqav2.ln2" ? landscape : DataFileBytes(name);
+    h.Flag(file.has_value());
+    if (!file) continue;
+    const std::string& bytes = *file;
     const uint64_t n = bytes.size();
     h.U32(static_cast<uint32_t>(n));
     h.U32(static_cast<uint32_t>(n >> 32));

@@ -185,6 +185,10 @@ std::string QuoteArg(const std::string& arg);
 // 16 lowercase hex digits.
 std::string DigestHex(uint64_t digest);
 
+// The bytes of the file at `path`, as DataDigest reads a data file; nothing when it cannot be
+// read (missing, or not readable).
+std::optional<std::string> DataFileBytes(const std::string& path);
+
 // 64-bit FNV-1a over the data files in the current folder, in the order of kDataFiles: for each
 // its name and a byte 0, then a byte 0 when it cannot be read, else a byte 1, its size as 8
 // bytes little-endian and its bytes. `landscape` given, it counts as nqav2.ln2's bytes.

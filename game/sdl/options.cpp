@@ -1,7 +1,9 @@
 #include "options.h"
 
+#include <cctype>
 #include <cstddef>
 
+#include "main.h"
 #include "runerror.h"
 
 // QAV9J_VERSION is the project's version, defined by the build.
@@ -87,6 +89,11 @@ const Option kOptions[] = {
        if (!v.empty()) c.replay = v;
        return !v.empty();
      }},
+    {"land", "a landscape file or a world's name",
+     [](CommandLine& c, const std::string& v) {
+       if (!v.empty()) c.land = v;
+       return !v.empty();
+     }},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -140,11 +147,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (c.day)
       throw UsageError("--replay cannot be combined with --day: the recording says the look");
     if (c.record) throw UsageError("--replay cannot be combined with --record");
+    if (c.land)
+      throw UsageError("--replay cannot be combined with --land: the recording holds its world");
   }
   return c;
 }
 
+LandChoice ChooseLand(const std::string& value) {
+  const std::string ending = ".ln2";
+  bool endsInLn2 = value.size() >= ending.size();
+  for (size_t i = 0; endsInLn2 && i < ending.size(); ++i) {
+    const char c = value[value.size() - ending.size() + i];
+    endsInLn2 = std::tolower(static_cast<unsigned char>(c)) == ending[i];
+  }
+  if (value.find('/') == std::string::npos && !endsInLn2) return {value + ending, true};
+  return {value, false};
+}
+
 std::string HelpText(const std::string& dataFolder) {
+  std::string worlds;
+  for (const char* w : kWorlds) worlds += (worlds.empty() ? "" : ", ") + std::string(w);
   std::string runErrors;
   for (const RunErrorEntry& e : kRunErrors)
     runErrors +=
@@ -156,6 +178,9 @@ std::string HelpText(const std::string& dataFolder) {
          "  --help            show this text and end\n"
          "  --version         show the version and end\n"
          "  --data=DIR        read the game's data files from the folder DIR\n"
+         "  --land=FILE       play over the landscape file FILE instead of the data\n"
+         "                    folder's nqav2.ln2; a NAME with no \"/\" that does not end\n"
+         "                    in \".ln2\" is the world NAME.ln2 of the data folder\n"
          "  --window          play in a window\n"
          "  --fullscreen      play on the whole screen (the last of the two given wins)\n"
          "  --scale=N         window of N times 320x240 pixels, N from 1 to 8\n"
@@ -176,6 +201,12 @@ std::string HelpText(const std::string& dataFolder) {
          "\n"
          "Arguments go to the game: a single number is the seed of the world (-1 always\n"
          "the same one); without it the seed comes from the time of day.\n"
+         "\n"
+         "Worlds of our own, for --land=NAME: " +
+         worlds +
+         ".\n"
+         "Any landscape file plays with --land=FILE (dromland2 makes them of pictures);\n"
+         "a recording made with --land holds the file, so that it replays anywhere.\n"
          "\n"
          "To take off, open the engine with Up and lift the nose for a moment with comma\n"
          "(or Left while flying right). A crashed aircraft stands still until D puts it\n"
@@ -213,8 +244,8 @@ std::string HelpText(const std::string& dataFolder) {
          "  66    the --data folder cannot be entered\n"
          "  70    the recording watched no longer played as recorded (said in the title)\n"
          "A run-time error (\"Runtime error N: ...\" on standard error) ends the game with\n"
-         "its own number N as the exit code; 2 is a missing nqav2.ln2, 100 a data file cut\n"
-         "short:\n" +
+         "its own number N as the exit code; 2 is a missing nqav2.ln2 (or --land's file),\n"
+         "100 a data file cut short:\n" +
          runErrors +
          "\n"
          "Environment: without a terminal a fatal error is also shown in a message box;\n"

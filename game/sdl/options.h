@@ -29,6 +29,7 @@ struct CommandLine {
   std::optional<std::string> record;  // --record=FILE, never empty
   std::optional<std::string> data;    // --data=DIR, never empty
   std::optional<std::string> replay;  // --replay=FILE, never empty: the viewer, not the game
+  std::optional<std::string> land;    // --land=FILE or a world's name, never empty
   std::vector<std::string> gameArgs;  // the rest, in order
 };
 
@@ -43,6 +44,15 @@ class UsageError : public std::runtime_error {
 // other word, "-1" too, is passed on to the game. A recording to watch takes no game's
 // argument, --day or --record: the recording holds what the game saw. Throws UsageError.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The landscape file --land's value names. A value with no "/" that does not end in ".ln2" (in
+// any case) is one of the data folder's worlds, NAME.ln2 there; any other names a file from where
+// the player is, which the caller resolves before the data folder is entered.
+struct LandChoice {
+  std::string name;  // as the game's messages name it: the value, or NAME.ln2
+  bool inDataFolder = false;
+};
+LandChoice ChooseLand(const std::string& value);
 
 // The usage, with the data folder (`dataFolder`, where the game looks when the current folder
 // holds none of its files), exit codes, environment and the settings file.

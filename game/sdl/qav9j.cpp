@@ -153,10 +153,34 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // So is --land's file; a world's name is a file of the data folder.
+  std::optional<qav::LandChoice> land;
+  std::string landPath;
+  if (cl.land) {
+    land = qav::ChooseLand(*cl.land);
+    std::error_code ec;
+    landPath = land->inDataFolder ? land->name : fs::absolute(land->name, ec).string();
+    if (landPath.empty()) landPath = land->name;
+  }
   if (!EnterDataFolder(cl.data, installedData)) return qav::kExitNoData;
+  if (land) {
+    game->landscapeFile = landPath;
+    game->landscapeName = land->name;
+  }
   std::unique_ptr<qav::GameRecorder> recorder;
   if (recordPath) {
-    recorder = std::make_unique<qav::GameRecorder>(cl.gameArgs, cl.day, qav::DataDigest());
+    // A recording over --land's file holds that file, so that it replays without it. One that
+    // cannot be read stops the game before play, in the game's own words, with nothing recorded.
+    std::optional<std::string> landBytes;
+    if (land) landBytes = qav::DataFileBytes(landPath);
+    if (landBytes && landBytes->size() > qav::kMaxEmbeddedLandscape) {
+      std::cerr << "QAV9J: cannot record over the landscape " << land->name << ": it is "
+                << landBytes->size() << " bytes, more than the " << qav::kMaxEmbeddedLandscape
+                << " a recording holds" << std::endl;
+      return 1;
+    }
+    recorder = std::make_unique<qav::GameRecorder>(cl.gameArgs, cl.day, qav::DataDigest(landBytes),
+                                                   landBytes);
     platform.SetObserver(recorder.get());
   }
   DesktopObserver observer(platform, recorder.get());

@@ -457,12 +457,15 @@ TEST_F(BitmapFiles, RowsCutShowWithTheConversionsWarnings) {
     if (e.rfind("warning:", 0) == 0) warnings.push_back(e.substr(8));
   }
   EXPECT_EQ(warnings, done.warnings);
-  ASSERT_EQ(warnings.size(), 3u) << ::testing::PrintToString(warnings);
+  ASSERT_EQ(warnings.size(), 4u) << ::testing::PrintToString(warnings);
   EXPECT_EQ(warnings[0],
             "The picture's run-length codes run past the right edge of 2 rows, from row 1 up: the "
             "pixels past column 2 are left out.");
   EXPECT_EQ(warnings[1].rfind("The picture is 3 columns wide", 0), 0u) << warnings[1];
   EXPECT_EQ(warnings[2].rfind("The picture is 2 rows high", 0), 0u) << warnings[2];
+  // Land in the top row is stored as none found.
+  EXPECT_EQ(warnings[3].rfind("No land found below the top row in columns 0-2:", 0), 0u)
+      << warnings[3];
   EXPECT_EQ(reporter.events.back(), "message:All done!");
   ASSERT_EQ(done.columns.size(), 3u);
   for (const ColumnRows& c : done.columns) EXPECT_EQ(c.LandRow, 0) << "land in the top row";
@@ -887,11 +890,15 @@ TEST_F(ImageMagickBitmapTest, Rle8OfOddWidthConvertsLikeItsUncompressedPicture) 
                               ": the pixels past column 2598 are left out.";
   RecordingReporter rleReporter, plainReporter;
   const Conversion done = Button1Click(dir / "rle8.bmp", dir / "rle8.ln2", rleReporter);
-  Button1Click(dir / "plain.bmp", dir / "plain.ln2", plainReporter);
-  EXPECT_EQ(done.warnings, std::vector<std::string>{warning});
+  const Conversion plain = Button1Click(dir / "plain.bmp", dir / "plain.ln2", plainReporter);
+  // The same world's warnings both ways (its stretch of sky, the buildings in its lake), and
+  // the cut rows' before them.
+  std::vector<std::string> expected = {warning};
+  expected.insert(expected.end(), plain.warnings.begin(), plain.warnings.end());
+  EXPECT_EQ(done.warnings, expected);
   EXPECT_EQ(std::count(rleReporter.events.begin(), rleReporter.events.end(), "warning:" + warning),
             1);
-  for (const std::string& e : plainReporter.events) EXPECT_NE(e.rfind("warning:", 0), 0u) << e;
+  EXPECT_EQ(plain.warnings, ColumnWarnings(WorldAsLoaded(plain.columns)));
   EXPECT_EQ(ReadBytes(dir / "rle8.ln2"), ReadBytes(dir / "plain.ln2"));
   // The palette kept sky, water and land apart: the lake, the hills and the stretch of sky.
   ASSERT_EQ(done.columns.size(), static_cast<size_t>(kWorldWidth));

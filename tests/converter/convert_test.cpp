@@ -180,12 +180,11 @@ TEST_F(ConvertTest, MessagesAndProgressInOrder) {
   RecordingReporter reporter;
   Convert(picture, dir / "out.ln2", reporter);
   std::vector<std::string> events = reporter.events;
-  // A picture this small also gets its size warnings, before "All done!"; they are checked
-  // on their own below.
-  ASSERT_EQ(events.size(), 9u);
-  EXPECT_EQ(events[7].rfind("warning:", 0), 0u);
-  EXPECT_EQ(events[6].rfind("warning:", 0), 0u);
-  events.erase(events.begin() + 6, events.begin() + 8);
+  // A picture this small and black also gets its size warnings and its black columns', before
+  // "All done!"; they are checked on their own below.
+  ASSERT_EQ(events.size(), 10u);
+  for (size_t i = 6; i < 9; ++i) EXPECT_EQ(events[i].rfind("warning:", 0), 0u) << events[i];
+  events.erase(events.begin() + 6, events.begin() + 9);
   EXPECT_EQ(events, (std::vector<std::string>{"message:Height: 3 Width: 4", "max:4", "position:0",
                                               "position:1", "position:2", "position:3",
                                               "message:All done!"}));
@@ -256,8 +255,10 @@ const SizeCase kSizes[] = {
      2599,
      230,
      210,
-     {"rows 200 to 229 lie below the world; 2599 columns have their land there (the first is "
-      "column 0), for which the game beeps and shows no ground."}},
+     {"rows 200 to 229 lie below the world.",
+      "Land below the world (row 200 or lower) in columns 0-2598: the game shows no ground there "
+      "and beeps once for each such column while it loads, a tenth of a second each: about 4 "
+      "minutes of beeps before play."}},
     {"TallButLandInside", 2599, 220, 150, {"rows 200 to 219 lie below the world."}},
     {"RowsWrap",
      2599,
@@ -477,6 +478,143 @@ TEST_F(ConvertTest, FullDeviceIsAWriteError) {
     EXPECT_NE(std::string(e.what()).find("Cannot write \"/dev/full\""), std::string::npos)
         << e.what();
   }
+}
+
+// --- what the painter is told of the columns
+
+struct WarnCase {
+  const char* name;
+  std::vector<std::pair<int32_t, int32_t>> ground;  // columns and the ground the game gives them
+  std::vector<std::string> says;                    // the warnings, whole
+};
+
+void PrintTo(const WarnCase& c, std::ostream* os) { *os << c.name; }
+
+class ColumnWarningTest : public ::testing::TestWithParam<WarnCase> {};
+
+TEST_P(ColumnWarningTest, NamesTheColumnsAndWhatTheGameDoes) {
+  const WarnCase& c = GetParam();
+  std::vector<WorldColumn> world(kWorldWidth, WorldColumn{150, 150});
+  for (const auto& [x, ground] : c.ground) world[static_cast<size_t>(x)] = {ground, ground};
+  EXPECT_EQ(ColumnWarnings(world), c.says);
+}
+
+std::vector<std::pair<int32_t, int32_t>> Columns(int32_t from, int32_t to, int32_t ground) {
+  std::vector<std::pair<int32_t, int32_t>> columns;
+  for (int32_t x = from; x <= to; ++x) columns.emplace_back(x, ground);
+  return columns;
+}
+
+const char kBeeps[] =
+    ": the game shows no ground there and beeps once for each such column while it loads, a "
+    "tenth of a second each: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColumnWarningTest,
+    ::testing::Values(
+        WarnCase{"AllInside", {}, {}},
+        WarnCase{"OneWall",
+                 {{7, 0}},
+                 {"No land found below the top row in column 7: the game makes it ground from "
+                  "the top, a wall up to the sky; water needs land under it."}},
+        // Runs of neighbours, and no more than eight of them named.
+        WarnCase{"ManyWalls",
+                 {{1, 0},
+                  {2, 0},
+                  {3, 0},
+                  {10, 0},
+                  {20, 0},
+                  {30, 0},
+                  {40, 0},
+                  {50, 0},
+                  {60, 0},
+                  {70, 0},
+                  {80, 0},
+                  {90, 0}},
+                 {"No land found below the top row in columns 1-3, 10, 20, 30, 40, 50, 60, 70 "
+                  "and 2 more: the game makes each ground from the top, a wall up to the sky; "
+                  "water needs land under it."}},
+        WarnCase{"OneBelow",
+                 {{2598, 200}},
+                 {std::string("Land below the world (row 200 or lower) in column 2598") + kBeeps +
+                  "100 ms of beeps before play."}},
+        WarnCase{"TenBelow",
+                 Columns(10, 19, 255),
+                 {std::string("Land below the world (row 200 or lower) in columns 10-19") + kBeeps +
+                  "about 1 second of beeps before play."}},
+        // A picture 300 rows high with its land at the bottom: minutes before play.
+        WarnCase{"AllBelow",
+                 Columns(0, 2598, 250),
+                 {std::string("Land below the world (row 200 or lower) in columns 0-2598") +
+                  kBeeps + "about 4 minutes of beeps before play."}},
+        WarnCase{"BothKinds",
+                 {{5, 0}, {6, 201}},
+                 {"No land found below the top row in column 5: the game makes it ground from "
+                  "the top, a wall up to the sky; water needs land under it.",
+                  std::string("Land below the world (row 200 or lower) in column 6") + kBeeps +
+                      "100 ms of beeps before play."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ColumnWarnings, NameTheBuildingsAtTheBottomOfWater) {
+  std::vector<WorldColumn> world(kWorldWidth, WorldColumn{150, 150});
+  // A lake over the buildings at columns 1025 and 1055, and water with no depth at 1256.
+  for (int32_t x = 1000; x < 1100; ++x) world[static_cast<size_t>(x)] = {150, 120};
+  world[1256] = {150, 150};
+  EXPECT_EQ(ColumnWarnings(world), std::vector<std::string>{"The buildings at columns 1025, 1055 "
+                                                            "stand at the bottom of water."});
+  world[1055] = {150, 150};
+  EXPECT_EQ(ColumnWarnings(world),
+            std::vector<std::string>{"The building at column 1025 stands at the bottom of water."});
+}
+
+// The command line prints what a conversion reports (dromland2: warning: ...), and the preview
+// shows the conversion's warnings: one picture, the same lines in both.
+TEST_F(ConvertTest, TheCommandLineAndThePreviewTellTheSameWarnings) {
+  ArrayPicture picture(kWorldWidth, 300);
+  for (int32_t x = 0; x < kWorldWidth; ++x) {
+    if (x == 5) continue;  // black: a wall
+    picture.Fill(x, x >= 10 && x < 20 ? 250 : 150, kGreen);
+    if (x >= 1020 && x < 1030) {
+      for (int32_t y = 100; y < 150; ++y) picture.Set(x, y, kBlue);
+    }
+  }
+  SaveBitmap(picture, dir / "painted.bmp");
+  RecordingReporter reporter;
+  const Conversion done = Button1Click(dir / "painted.bmp", dir / "painted.ln2", reporter);
+  std::vector<std::string> told;
+  for (const std::string& e : reporter.events) {
+    if (e.rfind("warning:", 0) == 0) told.push_back(e.substr(8));
+  }
+  ASSERT_EQ(told.size(), 5u) << ::testing::PrintToString(told);
+  EXPECT_EQ(told[0].rfind("The picture is 300 rows high, the world 200: ", 0), 0u) << told[0];
+  EXPECT_EQ(told[1].rfind("The picture is 300 rows high: rows are stored modulo 256", 0), 0u)
+      << told[1];
+  EXPECT_EQ(told[2].rfind("No land found below the top row in column 5:", 0), 0u) << told[2];
+  EXPECT_EQ(told[3].rfind("Land below the world (row 200 or lower) in columns 10-19: ", 0), 0u)
+      << told[3];
+  EXPECT_NE(told[3].find("about 1 second of beeps before play"), std::string::npos) << told[3];
+  EXPECT_EQ(told[4], "The building at column 1025 stands at the bottom of water.");
+
+  const std::string summary = PreviewSummary(done, "painted.ln2");
+  std::string expected;
+  for (const std::string& warning : told) expected += "\nWarning: " + warning;
+  ASSERT_GE(summary.size(), expected.size());
+  EXPECT_EQ(summary.substr(summary.size() - expected.size()), expected) << summary;
+  EXPECT_EQ(summary.rfind("painted.ln2: 2599 x 300 picture, as the game will see it.", 0), 0u);
+  EXPECT_EQ(summary.find("No black columns"), std::string::npos);
+}
+
+TEST(PreviewSummary, SaysSoWhenNoColumnNeedsLookingAt) {
+  Conversion done;
+  done.width = kWorldWidth;
+  done.height = kWorldHeight;
+  done.columns.assign(kWorldWidth, ColumnRows{150, 150});
+  const std::string summary = PreviewSummary(done, "ok.ln2");
+  EXPECT_NE(summary.find("\nNo black columns: every column has its land inside the world."),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("start column 1080"), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("Warning:"), std::string::npos) << summary;
 }
 
 }  // namespace

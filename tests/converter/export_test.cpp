@@ -370,10 +370,27 @@ const RefusalCase kRefusals[] = {
     {"HeaderCut", Cut(LandBytes(200, {{80, 80}}), 10), "the file ends inside its 16-byte header"},
     {"WidthZero", LandBytes(0, 200, {}),
      "its header says 0 columns, and a picture has at least one"},
+    // Nothing writes a landscape of a width outside 0 to 65535.
     {"WidthNegative", LandBytes(-3, 200, {{80, 80}}),
-     "its header says -3 columns, and a picture has at least one"},
+     "it is not a landscape file: as a landscape file's header, its first bytes say -3 columns, "
+     "and a landscape file has 0 to 65535"},
     {"WidthTooLarge", LandBytes(65536, 200, {{80, 80}}),
-     "its header says 65536 columns, more than the 65535 a picture may have"},
+     "it is not a landscape file: as a landscape file's header, its first bytes say 65536 "
+     "columns, and a landscape file has 0 to 65535"},
+    // A picture given in the landscape file's place.
+    // The game's own picture, 2599 x 200 in 24 bits: 1560054 bytes.
+    {"ABitmap",
+     {'B', 'M', 0xF6, 0xCD, 0x17, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0},
+     "it is not a landscape file but a Windows bitmap: as a landscape file's header, its first "
+     "bytes say -839496382 columns, and a landscape file has 0 to 65535"},
+    {"ASmallBitmap",
+     {'B', 'M', 0x36, 0x3D, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0},
+     "it is not a landscape file but a Windows bitmap: as a landscape file's header, its first "
+     "bytes say 1026968898 columns, and a landscape file has 0 to 65535"},
+    {"APng",
+     {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'},
+     "it is not a landscape file but a PNG picture: as a landscape file's header, its first "
+     "bytes say 1196314761 columns, and a landscape file has 0 to 65535"},
     {"NoCompleteRecord", Cut(LandBytes(200, {{80, 80}}), 16 + 7),
      "the file ends before its first column record"},
     {"TooManyPixels", LandBytes(65535, std::vector<ColumnRows>(2599, {80, 80})),
@@ -420,6 +437,57 @@ TEST_F(ExportTest, UnreadableLandscapeFile) {
 }
 
 // The landscape file is never the destination: not by its name, a link or another path.
+// The picture's kind is its name's, in any case: a PNG or a bitmap, either converting back to
+// the file.
+TEST_F(ExportTest, WritesThePictureItsNameSays) {
+  const std::vector<uint8_t> land = LandBytes(200, {{80, 80}, {150, 120}, {199, 199}, {0, 40}});
+  WriteBytes(dir / "land.ln2", land);
+  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const std::vector<uint8_t> bmp = {'B', 'M'};
+  const std::pair<const char*, const std::vector<uint8_t>*> cases[] = {
+      {"p.png", &png}, {"P.PNG", &png}, {"b.bmp", &bmp}, {"B.Bmp", &bmp}};
+  for (const auto& [name, magic] : cases) {
+    const ExportResult r = ExportLandscape(dir / "land.ln2", dir / name);
+    EXPECT_TRUE(r.differing.empty()) << name;
+    const std::vector<uint8_t> bytes = ReadBytes(dir / name);
+    ASSERT_GE(bytes.size(), magic->size()) << name;
+    EXPECT_TRUE(std::equal(magic->begin(), magic->end(), bytes.begin())) << name;
+    EXPECT_EQ(ConvertFile(dir / name, dir / "again.ln2"), land) << name;
+  }
+}
+
+TEST_F(ExportTest, RefusesAPictureNameOfAnotherEndingAndWritesNothing) {
+  WriteBytes(dir / "land.ln2", LandBytes(200, {{80, 80}}));
+  for (const char* name : {"picture.jpg", "picture", "picture.png.txt", "png", "picture.ln2"}) {
+    try {
+      ExportLandscape(dir / "land.ln2", dir / name);
+      ADD_FAILURE() << name << " was written";
+    } catch (const ConvertError& e) {
+      EXPECT_NE(std::string(e.what()).find("\": a picture's name ends in .png (a PNG) or .bmp (a "
+                                           "Windows bitmap)"),
+                std::string::npos)
+          << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("Cannot export to \"", 0), 0u) << e.what();
+    }
+  }
+  EXPECT_EQ(Listing(), std::vector<std::string>{"land.ln2"});
+}
+
+// Conservative: a header whose width a landscape may have is a landscape file's, whatever its
+// first bytes look like.
+TEST_F(ExportTest, AHeaderOfALandscapesWidthIsALandscapeWhateverItBeginsWith) {
+  // Width 19778 begins "BM" and two zero bytes, as a bitmap of 65536 bytes would.
+  const std::vector<uint8_t> file = LandBytes(19778, 200, {{80, 80}, {90, 90}});
+  ASSERT_EQ(file[0], 'B');
+  ASSERT_EQ(file[1], 'M');
+  WriteBytes(dir / "odd.ln2", file);
+  const ExportResult r = ExportLandscape(dir / "odd.ln2", dir / "odd.bmp");
+  EXPECT_EQ(r.width, 2);
+  ASSERT_EQ(r.notes.size(), 1u) << ::testing::PrintToString(r.notes);
+  EXPECT_NE(r.notes[0].find("ends after 2 of the 19778 column records"), std::string::npos)
+      << r.notes[0];
+}
+
 TEST_F(ExportTest, RefusesToOverwriteTheLandscapeFile) {
   const std::vector<uint8_t> bytes = LandBytes(200, {{80, 80}, {90, 60}});
   const fs::path land = dir / "land.ln2";

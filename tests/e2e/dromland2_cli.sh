@@ -36,7 +36,12 @@ bash "$(dirname "$0")/dromland2_picture.sh" "$work/world.bmp" 2599 200
 run "$work/world.bmp" "$work/world.ln2"
 [ "$rc" -eq 0 ] || fail "conversion: exit code $rc: $(cat "$work/err")"
 [ "$(cat "$work/out")" = "$(printf 'Height: 200 Width: 2599\nAll done!')" ] || fail "conversion printed: $(cat "$work/out")"
-[ -s "$work/err" ] && fail "conversion: output on stderr"
+# The test picture's water without land is a wall to the sky, and its lake covers the column of
+# the second building: the preview's warnings, on stderr.
+walls="No land found below the top row in column 5: the game makes it ground from the top, a wall up to the sky; water needs land under it."
+lake="The building at column 100 stands at the bottom of water."
+world_warnings="$(printf 'dromland2: warning: %s\n' "$walls" "$lake")"
+[ "$(cat "$work/err")" = "$world_warnings" ] || fail "conversion: stderr: $(cat "$work/err")"
 [ "$(stat -c %s "$work/world.ln2")" -eq 20808 ] || fail "world file is not 20808 bytes"
 [ "$(od -An -tu4 -N8 "$work/world.ln2" | tr -s ' ')" = " 2599 200" ] || fail "world header"
 
@@ -72,9 +77,11 @@ bash "$(dirname "$0")/dromland2_picture.sh" "$work/small.bmp" 300 150
 run "$work/small.bmp" "$work/small.ln2"
 [ "$rc" -eq 0 ] || fail "small picture: exit code $rc"
 [ "$(tail -n1 "$work/out")" = "All done!" ] || fail "small picture: no \"All done!\""
-[ "$(wc -l <"$work/err")" -eq 2 ] || fail "small picture: not two warnings: $(cat "$work/err")"
+[ "$(wc -l <"$work/err")" -eq 3 ] || fail "small picture: not three warnings: $(cat "$work/err")"
 grep -q '^dromland2: warning: The picture is 300 columns wide, the world 2599: ' "$work/err" || fail "no width warning"
 grep -q '^dromland2: warning: The picture is 150 rows high, the world 200: ' "$work/err" || fail "no height warning"
+# Hills that go on below its last row have no land in it.
+grep -q '^dromland2: warning: No land found below the top row in columns 5-8, 13-17, ' "$work/err" || fail "no warning of the walls"
 [ "$(stat -c %s "$work/small.ln2")" -eq $((16 + 8 * 300)) ] || fail "small picture: wrong file size"
 
 # ImageMagick's RLE8 bitmap lets each row's runs cover its padding, past the end of a row of
@@ -86,18 +93,19 @@ if command -v convert >/dev/null 2>&1; then
   [ "$(od -An -tu4 -j30 -N4 "$work/rle8.bmp" | tr -d ' ')" = 1 ] || fail "convert's bitmap is not RLE8"
   run "$work/index8.bmp" "$work/index8.ln2"
   [ "$rc" -eq 0 ] || fail "uncompressed palette picture: exit code $rc: $(cat "$work/err")"
-  [ -s "$work/err" ] && fail "uncompressed palette picture: output on stderr: $(cat "$work/err")"
+  [ "$(cat "$work/err")" = "$world_warnings" ] || fail "uncompressed palette picture: stderr: $(cat "$work/err")"
   run "$work/rle8.bmp" "$work/rle8.ln2"
   [ "$rc" -eq 0 ] || fail "RLE8 picture: exit code $rc: $(cat "$work/err")"
   [ "$(tail -n1 "$work/out")" = "All done!" ] || fail "RLE8 picture: no \"All done!\""
   rle_warning="The picture's run-length codes run past the right edge of 200 rows, from row 199 up: the pixels past column 2598 are left out."
-  [ "$(cat "$work/err")" = "dromland2: warning: $rle_warning" ] || fail "RLE8 picture: stderr: $(cat "$work/err")"
+  [ "$(cat "$work/err")" = "$(printf 'dromland2: warning: %s\n' "$rle_warning")
+$world_warnings" ] || fail "RLE8 picture: stderr: $(cat "$work/err")"
   cmp -s "$work/rle8.ln2" "$work/index8.ln2" || fail "the RLE8 picture gave another landscape"
   mkdir "$work/rle"
   cp "$work/rle8.bmp" "$work/rle/"
   run --batch "$work/rle"
   [ "$rc" -eq 0 ] || fail "batch of the RLE8 picture: exit code $rc: $(cat "$work/err")"
-  [ "$(cat "$work/out")" = "rle8.bmp -> rle8.ln2: 2599 x 200; warning: $rle_warning" ] \
+  [ "$(cat "$work/out")" = "rle8.bmp -> rle8.ln2: 2599 x 200; warning: $rle_warning; warning: $walls; warning: $lake" ] \
     || fail "batch of the RLE8 picture printed: $(cat "$work/out")"
   cmp -s "$work/rle/rle8.ln2" "$work/index8.ln2" || fail "batch gave the RLE8 picture another landscape"
 else
@@ -125,7 +133,9 @@ printf 'text' >"$work/batch/broken.bmp"
 printf 'notes' >"$work/batch/notes.txt"
 run --batch "$work/batch"
 [ "$rc" -eq 1 ] || fail "batch: exit code $rc, not 1"
-[ "$(cat "$work/out")" = "$(printf 'Again.BMP -> Again.ln2: 2599 x 200\nhills.bmp -> hills.ln2: 2599 x 200')" ] \
+# Each line with the picture's warnings, as on the command line.
+also="; warning: $walls; warning: $lake"
+[ "$(cat "$work/out")" = "$(printf 'Again.BMP -> Again.ln2: 2599 x 200%s\nhills.bmp -> hills.ln2: 2599 x 200%s' "$also" "$also")" ] \
   || fail "batch printed: $(cat "$work/out")"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "batch: not one failure line: $(cat "$work/err")"
 grep -q '^broken.bmp: failed: Cannot load picture' "$work/err" || fail "batch: $(cat "$work/err")"

@@ -20,13 +20,7 @@ make_picture "$work/land.bmp" 50 40
 xdotool windowfocus --sync "$win"
 xdotool key shift+Tab  # focus went back to Convert; Edit1 is before it
 type_into_focus "$work/land.bmp"
-press_convert
-wait_for 10 has_box dromland2 || fail "no size message after the error"
-answer_box dromland2
-wait_for 10 test -f "$work/out.ln2" || fail "no destination after the error"
-wait_for 10 has_box dromland2 || fail "no \"All done!\" after the error"
-answer_box dromland2
-wait_for 10 no_box dromland2 || fail "the \"All done!\" box did not close"
+convert_and_answer "$work/out.ln2"
 [ "$(stat -c %s "$work/out.ln2")" -eq $((16 + 8 * 50)) ] || fail "wrong file after the error"
 
 close_app

@@ -20,9 +20,10 @@ run() {
 # Width and Height from a landscape file's header.
 header_size() { od -An -td4 -N8 "$1" | awk '{print $1 " x " $2}'; }
 
-# Exports LAND to NAME.bmp, converts that back to NAME.ln2 and expects LAND byte for byte.
-round_trip() {  # land name
-  local land="$1" picture="$work/$2.bmp"
+# Exports LAND to NAME.EXT (bmp unless given), converts that back to NAME.ln2 and expects LAND
+# byte for byte.
+round_trip() {  # land name [ext]
+  local land="$1" picture="$work/$2.${3:-bmp}"
   run --export "$land" "$picture"
   [ "$rc" -eq 0 ] || fail "export of $land: exit code $rc: $(cat "$work/err")"
   [ "$(cat "$work/out")" = "Wrote $picture: $(header_size "$land") pixels" ] ||
@@ -34,6 +35,12 @@ round_trip() {  # land name
 }
 
 round_trip "$game_land" game
+# A name ending in .png is a PNG, one ending in .bmp a bitmap, whatever the case.
+round_trip "$game_land" game-png png
+[ "$(head -c 8 "$work/game-png.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "game-png.png is not a PNG"
+round_trip "$game_land" GAME-BMP BMP
+[ "$(head -c 2 "$work/GAME-BMP.BMP")" = BM ] || fail "GAME-BMP.BMP is not a bitmap"
 # Painted pictures: a column of land from row 0, water without land; one 300 rows high.
 bash "$(dirname "$0")/dromland2_picture.sh" "$work/painted.bmp" 2599 200
 bash "$(dirname "$0")/dromland2_picture.sh" "$work/tall.bmp" 700 300
@@ -76,6 +83,13 @@ done
 [ -e "$work/new.bmp" ] && fail "a picture was made by a failed export"
 [ "$(cat "$work/keep.bmp")" = "old" ] || fail "a failed export changed the earlier picture"
 check_failure "$work/land.ln2" "$work/no/such/folder.bmp" "Cannot create \"$work/no/such/folder.bmp\""
+# A picture of another kind is refused by its name, before anything is read.
+check_failure "$work/land.ln2" "$work/new.jpg" "Cannot export to \"$work/new.jpg\": a picture's name ends in .png (a PNG) or .bmp (a Windows bitmap)"
+[ -e "$work/new.jpg" ] && fail "a .jpg was written"
+# A picture given as the landscape file is no landscape file, and says what it is.
+check_failure "$work/painted.bmp" "$work/new.png" "Cannot export \"$work/painted.bmp\": it is not a landscape file but a Windows bitmap: as a landscape file's header, its first bytes say -839496382 columns"
+check_failure "$work/game-png.png" "$work/new.bmp" "Cannot export \"$work/game-png.png\": it is not a landscape file but a PNG picture"
+[ -e "$work/new.png" ] || [ -e "$work/new.bmp" ] && fail "a picture was made of a picture"
 [ "$(ls "$work" | grep -c '\.bmp\.')" -eq 0 ] || fail "unfinished files were left behind"
 
 run --export "$work/land.ln2"

@@ -43,6 +43,22 @@ press_convert() {
   xdotool key alt+c
 }
 
+# The preview window, after a conversion.
+preview() { xdotool search --onlyvisible --name '^Landscape preview' 2>/dev/null | head -n1; }
+has_preview() { [ -n "$(preview)" ]; }
+no_preview() { [ -z "$(preview)" ]; }
+
+# Converts what the fields hold and answers the size and "All done!" boxes.
+convert_and_answer() {
+  press_convert
+  wait_for 10 has_box dromland2 || fail "no size message"
+  answer_box dromland2
+  wait_for 10 test -f "$1" || fail "no destination $1"
+  wait_for 10 has_box dromland2 || fail "no \"All done!\" message"
+  answer_box dromland2
+  wait_for 10 no_box dromland2 || fail "the \"All done!\" box did not close"
+}
+
 # Answers the box called $1 with Enter. The message box comes back at once for the next
 # message, so callers look for the effect of the answer rather than for the box to go.
 answer_box() {

@@ -12,21 +12,6 @@ start_x 1600x900
 export HOME="$work/home"
 mkdir -p "$HOME/.local/share"
 
-preview() { xdotool search --onlyvisible --name '^Landscape preview' 2>/dev/null | head -n1; }
-has_preview() { [ -n "$(preview)" ]; }
-no_preview() { [ -z "$(preview)" ]; }
-
-# Converts what the fields hold and answers the size and "All done!" boxes.
-convert_and_answer() {
-  press_convert
-  wait_for 10 has_box dromland2 || fail "no size message"
-  answer_box dromland2
-  wait_for 10 test -f "$1" || fail "no destination $1"
-  wait_for 10 has_box dromland2 || fail "no \"All done!\" message"
-  answer_box dromland2
-  wait_for 10 no_box dromland2 || fail "the \"All done!\" box did not close"
-}
-
 make_picture "$work/land.bmp" 2599 200
 start_app
 fill_fields "$work/land.bmp" "$work/land.ln2"
@@ -45,6 +30,7 @@ eval "$(xdotool getwindowgeometry --shell "$pw")"
 
 # The picture: column 3 is land from its top row, column 5 water without land, so the game
 # makes it ground from the top: it is the one marked column. Columns 100 to 199 hold a lake.
+# Under the red marks, the buildings' columns are marked.
 import -window "$pw" -depth 8 "$work/preview.ppm" || fail "no screenshot of the preview"
 PYTHONPATH="$e2e_dir" python3 - "$work/preview.ppm" <<'PY' || fail "the preview does not show the landscape"
 import sys
@@ -77,6 +63,15 @@ if lake[109] != SKY or lake[110] != WATER or lake[-1] != GROUND:
     sys.exit(f"no lake in column 150: {lake[105:115]} ... {lake[-1]}")
 if column(600)[100] != SKY or column(600)[-1] != GROUND:
     sys.exit("column 600 is not hills under sky")
+# Below the red marks, what stands where: the buildings in amber (the start column, 1080, is
+# scrolled out of sight).
+AMBER, NO_MARK = (255, 170, 0), (200, 200, 200)
+things = band + 2
+for c in (7, 100, 225, 354, 500, 622, 749):
+    if [at(left + x, things) for x in (c - 1, c, c + 1)] != [AMBER] * 3:
+        sys.exit(f"no building's mark at column {c}")
+if at(left + 600, things) != NO_MARK or at(left + 5, things) != NO_MARK:
+    sys.exit("a building's mark where none stands")
 PY
 
 # The warnings of a conversion take more room in its preview than the first one's summary.

@@ -13,11 +13,12 @@ has_window() { [ -n "$(window_id)" ]; }
 startup_done() { [ "$(wc -l <"$work/out")" -ge 5 ]; }
 game_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
-# Starts the game with ARGS in the data folder, with its console input on descriptor 7.
+# Starts the game with ARGS in the data folder (or in $game_dir when that is set), with its
+# console input on descriptor 7.
 start_game() {
   rm -f "$work/in"
   mkfifo "$work/in"
-  (cd "$work/data" && exec "$QAV9J" "$@" <"$work/in" >"$work/out" 2>"$work/err") &
+  (cd "${game_dir:-$work/data}" && exec "$QAV9J" "$@" <"$work/in" >"$work/out" 2>"$work/err") &
   app_pid=$!
   exec 7>"$work/in"
 }

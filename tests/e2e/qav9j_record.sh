@@ -5,6 +5,7 @@
 # exit and read again at the next start.
 set -euo pipefail
 source "$(dirname "$0")/qav9j_lib.sh"
+source "$(dirname "$0")/frame_search.sh"
 : "${QAV9J_SIM:?QAV9J_SIM must name the headless runner}"
 start_x
 export HOME="$work/home" XDG_CONFIG_HOME="" XDG_PICTURES_DIR=""
@@ -24,17 +25,8 @@ wait_for_end "Esc after F12"
 [ "$rc" -eq 0 ] || fail "exit code $rc after F12"
 # The game stood still, so F12 came at one of the first frames the runner plays with no key.
 shot="$(ls "$shots"/qav9j-*.png | head -n1)"
-same=""
-for frames in $(seq 1 60); do
-  (cd "$work/data" && "$QAV9J_SIM" --seed -1 --frames "$frames" --screenshot "$work/runner.png" \
-    >/dev/null) || fail "the runner made no screenshot"
-  differ="$(compare -metric AE "$shot" "$work/runner.png" null: 2>&1 || true)"
-  if [ "$differ" = 0 ]; then
-    same="$frames"
-    break
-  fi
-done
-[ -n "$same" ] || fail "the F12 picture is none of the runner's first 60 frames"
+same="$(runner_frame "$shot" "$work/data")" ||
+  fail "the F12 picture is none of the runner's first 60 frames"
 echo "F12 picture: the runner's frame $((same - 1)), pixel for pixel"
 
 # --- the settings file: written on exit, with the window as it was

@@ -15,6 +15,9 @@ fail_logs="out err xvfb.log"
 
 # --- a game of about eight seconds: take off, the gun, two bombs, a turn
 open_window -1 --record="$work/game.qrec"
+# The window opens before the world has loaded, and a key pressed while it loads never reaches
+# the game: slower builds (the sanitizers') load for a good part of a second.
+sleep 1
 hold Up 0.6
 hold comma 0.15
 hold space 1

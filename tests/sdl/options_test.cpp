@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "main.h"
+
 namespace qav {
 namespace {
 
@@ -41,6 +43,7 @@ std::string Describe(const CommandLine& c) {
   opt("record", c.record);
   opt("data", c.data);
   opt("replay", c.replay);
+  opt("land", c.land);
   os << "args=[";
   for (const std::string& a : c.gameArgs) os << "\"" << a << "\"";
   os << "]";
@@ -211,6 +214,20 @@ INSTANTIATE_TEST_SUITE_P(
                    c.record = "-1";
                    return c;
                  }},
+        // The world, by a file or a name, with the game's seed.
+        GoodCase{{"--land=islands", "-1"},
+                 [] {
+                   CommandLine c = Args({"-1"});
+                   c.land = "islands";
+                   return c;
+                 }},
+        GoodCase{{"--land", "../my world.ln2", "--data=d"},
+                 [] {
+                   CommandLine c;
+                   c.land = "../my world.ln2";
+                   c.data = "d";
+                   return c;
+                 }},
         // A recording to watch, with the window's options and the data folder.
         GoodCase{{"--replay=game.qrec", "--scale=2", "--data", "d", "--mute"}, [] {
                    CommandLine c;
@@ -279,7 +296,41 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--day", "--replay=r.qrec"},
                 "--replay cannot be combined with --day: the recording says the look"},
         BadCase{{"--replay=r.qrec", "--record=s.qrec"},
-                "--replay cannot be combined with --record"}));
+                "--replay cannot be combined with --record"},
+        BadCase{{"--land="}, "--land needs a landscape file or a world's name, not \"\""},
+        BadCase{{"--land", "--day"}, "--land needs a landscape file or a world's name"},
+        BadCase{{"--land=canyon", "--replay=r.qrec"},
+                "--replay cannot be combined with --land: the recording holds its world"}));
+
+struct LandCase {
+  std::string value;
+  std::string name;
+  bool inDataFolder;
+};
+
+void PrintTo(const LandCase& c, std::ostream* os) { *os << c.value; }
+
+class OptionsLand : public ::testing::TestWithParam<LandCase> {};
+
+// A bare name is a world of the data folder; anything with a folder or the file's ending is a
+// file from where the player is.
+TEST_P(OptionsLand, NamesAWorldOrAFile) {
+  const LandCase& c = GetParam();
+  const LandChoice got = ChooseLand(c.value);
+  EXPECT_EQ(got.name, c.name);
+  EXPECT_EQ(got.inDataFolder, c.inDataFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OptionsLand,
+                         ::testing::Values(LandCase{"islands", "islands.ln2", true},
+                                           LandCase{"nqav2", "nqav2.ln2", true},
+                                           LandCase{"my.world", "my.world.ln2", true},
+                                           LandCase{"painted.ln2", "painted.ln2", false},
+                                           LandCase{"PAINTED.LN2", "PAINTED.LN2", false},
+                                           LandCase{"./islands", "./islands", false},
+                                           LandCase{"/tmp/x", "/tmp/x", false},
+                                           LandCase{"worlds/canyon", "worlds/canyon", false},
+                                           LandCase{".ln2", ".ln2", false}));
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -295,9 +346,10 @@ TEST(OptionsHelp, ListsExactlyTheOptionsTheParserTakes) {
     if (line.compare(0, 4, "  --") != 0 || line.size() < 5 || line[4] == ' ') continue;
     listed.push_back(line.substr(2, line.find_first_of(" =", 2) - 2));
   }
-  const std::vector<std::string> all = {
-      "--help",      "--version", "--data",   "--window", "--fullscreen", "--scale",  "--aspect",
-      "--no-aspect", "--scaling", "--volume", "--mute",   "--day",        "--record", "--replay"};
+  const std::vector<std::string> all = {"--help",       "--version", "--data",   "--window",
+                                        "--fullscreen", "--scale",   "--aspect", "--no-aspect",
+                                        "--scaling",    "--volume",  "--mute",   "--day",
+                                        "--record",     "--replay",  "--land"};
   for (const std::string& name : all)
     EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
   for (const std::string& name : listed) {
@@ -320,6 +372,11 @@ TEST(OptionsHelp, TellsDataFolderExitCodesEnvironmentAndSettings) {
         "~/.config/qav9j/settings.ini", "bind KEY = TARGET", "pad:"}) {
     EXPECT_NE(help.find(needed), std::string::npos) << needed;
   }
+  // The worlds a player may name, on their one line.
+  const size_t at = help.find("\nWorlds of our own, for --land=NAME: ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string worlds = help.substr(at, help.find('\n', at + 1) - at);
+  for (const char* world : kWorlds) EXPECT_NE(worlds.find(world), std::string::npos) << world;
   for (const std::string& line : Lines(help)) EXPECT_LE(line.size(), 80u) << line;
   EXPECT_EQ(help.back(), '\n');
 }
