@@ -1,5 +1,6 @@
 #include "data_folder.h"
 
+#include <cctype>
 #include <system_error>
 
 namespace qavlib {
@@ -19,6 +20,17 @@ fs::path DataFolderFor(const fs::path& program, const fs::path& buildData) {
     if (fs::is_directory(installed, ec)) return installed;
   }
   return buildData;
+}
+
+LandChoice ChooseLand(const std::string& value) {
+  const std::string ending = ".ln2";
+  bool endsInLn2 = value.size() >= ending.size();
+  for (size_t i = 0; endsInLn2 && i < ending.size(); ++i) {
+    const char c = value[value.size() - ending.size() + i];
+    endsInLn2 = std::tolower(static_cast<unsigned char>(c)) == ending[i];
+  }
+  if (value.find('/') == std::string::npos && !endsInLn2) return {value + ending, true};
+  return {value, false};
 }
 
 }  // namespace qavlib

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace qavlib {
 
@@ -13,5 +14,14 @@ std::filesystem::path ProgramFile();
 // `buildData`.
 std::filesystem::path DataFolderFor(const std::filesystem::path& program,
                                     const std::filesystem::path& buildData);
+
+// The landscape file --land's value names. A value with no "/" that does not end in ".ln2" (in
+// any case) is one of the data folder's worlds, NAME.ln2 there; any other names a file from where
+// the player is, which the caller resolves before the data folder is entered.
+struct LandChoice {
+  std::string name;  // as the game's messages name it: the value, or NAME.ln2
+  bool inDataFolder = false;
+};
+LandChoice ChooseLand(const std::string& value);
 
 }  // namespace qavlib

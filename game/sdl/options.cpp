@@ -153,17 +153,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return c;
 }
 
-LandChoice ChooseLand(const std::string& value) {
-  const std::string ending = ".ln2";
-  bool endsInLn2 = value.size() >= ending.size();
-  for (size_t i = 0; endsInLn2 && i < ending.size(); ++i) {
-    const char c = value[value.size() - ending.size() + i];
-    endsInLn2 = std::tolower(static_cast<unsigned char>(c)) == ending[i];
-  }
-  if (value.find('/') == std::string::npos && !endsInLn2) return {value + ending, true};
-  return {value, false};
-}
-
 std::string HelpText(const std::string& dataFolder) {
   std::string worlds;
   for (const char* w : kWorlds) worlds += (worlds.empty() ? "" : ", ") + std::string(w);

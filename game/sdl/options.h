@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "choices.h"
+#include "data_folder.h"
 #include "exit_codes.h"
 
 namespace qav {
@@ -45,14 +46,9 @@ class UsageError : public std::runtime_error {
 // argument, --day or --record: the recording holds what the game saw. Throws UsageError.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// The landscape file --land's value names. A value with no "/" that does not end in ".ln2" (in
-// any case) is one of the data folder's worlds, NAME.ln2 there; any other names a file from where
-// the player is, which the caller resolves before the data folder is entered.
-struct LandChoice {
-  std::string name;  // as the game's messages name it: the value, or NAME.ln2
-  bool inDataFolder = false;
-};
-LandChoice ChooseLand(const std::string& value);
+// The landscape file --land's value names (lib/data_folder.h).
+using qavlib::ChooseLand;
+using qavlib::LandChoice;
 
 // The usage, with the data folder (`dataFolder`, where the game looks when the current folder
 // holds none of its files), exit codes, environment and the settings file.

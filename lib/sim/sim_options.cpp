@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "main.h"
+
 namespace qav::sim {
 
 namespace {
@@ -53,9 +55,9 @@ int ParseVideoScale(const std::string& text) {
 }  // namespace
 
 SimOptions ParseOptions(const std::vector<std::string>& args) {
-  static const char* const names[] = {"--data",   "--seed",       "--frames",     "--keys",
-                                      "--trace",  "--dump-world", "--screenshot", "--replay",
-                                      "--record", "--video",      "--video-scale"};
+  static const char* const names[] = {"--data",   "--seed",       "--frames",      "--keys",
+                                      "--trace",  "--dump-world", "--screenshot",  "--replay",
+                                      "--record", "--video",      "--video-scale", "--land"};
   constexpr int kNames = sizeof names / sizeof names[0];
   SimOptions o;
   bool seen[kNames] = {};
@@ -100,7 +102,8 @@ SimOptions ParseOptions(const std::vector<std::string>& args) {
       case 7: o.replayFile = v; break;
       case 8: o.recordFile = v; break;
       case 9: video = v; break;
-      default: scale = ParseVideoScale(v); break;
+      case 10: scale = ParseVideoScale(v); break;
+      default: o.land = v; break;
     }
   }
   if (!video.empty()) {
@@ -129,18 +132,30 @@ SimOptions ParseOptions(const std::vector<std::string>& args) {
       throw UsageError("--replay cannot be combined with --day (the recording says the look)");
     if (!o.recordFile.empty())
       throw UsageError("--replay cannot be combined with --record (it is a recording already)");
+    if (!o.land.empty())
+      throw UsageError("--replay cannot be combined with --land (the recording holds its world)");
   }
   return o;
 }
 
-const char* UsageText() {
+std::string UsageText() {
+  std::string worlds;
+  for (const char* w : kWorlds) worlds += (worlds.empty() ? "" : ", ") + std::string(w);
   return "Usage: qav9j-sim [--data DIR] [--seed TEXT] [--frames N] [--keys FILE] [--trace FILE]\n"
          "                 [--dump-world FILE] [--screenshot FILE.png] [--day] [--record FILE]\n"
+         "                 [--land FILE|NAME]\n"
          "       qav9j-sim [--data DIR] --replay FILE [--trace FILE] [--dump-world FILE]\n"
          "                 [--screenshot FILE.png] [--video FILE [--video-scale N]\n"
          "                 [--video-square]]\n"
          "Runs the game without a window on a virtual clock (30 ms per frame).\n"
          "  --data DIR          folder with the data files (default: the current folder)\n"
+         "  --land FILE         play over the landscape file FILE (named from the folder the\n"
+         "                      runner was started in) instead of the data folder's nqav2.ln2;\n"
+         "                      a NAME with no \"/\" that does not end in .ln2 is the data\n"
+         "                      folder's world NAME.ln2 (" +
+         worlds +
+         "); with\n"
+         "                      --record the recording holds the file\n"
          "  --seed TEXT         the game's command-line argument (\"-1\" gives seed 1234);\n"
          "                      without it the seed comes from the time of day\n"
          "  --frames N          stop after N frames (frames count from 0)\n"

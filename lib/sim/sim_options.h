@@ -18,6 +18,7 @@ struct SimOptions {
   std::string keysFile, traceFile, dumpFile, screenshotFile;  // empty: not wanted
   std::string replayFile;             // a recording to play back instead of the seed and the keys
   std::string recordFile;             // the run kept as a recording; empty: not wanted
+  std::string land;                   // --land: a landscape file or a world's name; empty: none
   std::optional<VideoRequest> video;  // the replay as a video
   bool help = false;
   bool day = false;  // the day look
@@ -32,6 +33,6 @@ class UsageError : public std::runtime_error {
 // Parses the arguments after the program's name.
 SimOptions ParseOptions(const std::vector<std::string>& args);
 
-const char* UsageText();
+std::string UsageText();
 
 }  // namespace qav::sim

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "capture.h"
+#include "data_folder.h"
 #include "digest.h"
 #include "output_file.h"
 #include "png_writer.h"
@@ -200,7 +201,14 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     }
   }
 
-  // Output paths are named from the folder the runner was started in.
+  // Output paths, and --land's file, are named from the folder the runner was started in; a
+  // world's name is a file of the data folder.
+  std::optional<qavlib::LandChoice> land;
+  std::string landPath;
+  if (!options.land.empty()) {
+    land = qavlib::ChooseLand(options.land);
+    landPath = land->inDataFolder ? land->name : Absolute(land->name);
+  }
   const std::string dumpPath = Absolute(options.dumpFile);
   const std::string shotPath = Absolute(options.screenshotFile);
   // "-" is standard output, which the trace then has to itself.
@@ -282,9 +290,18 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
         std::make_unique<SimObserver>(*plat, std::move(events), options.frames, trace, traceToOut);
   }
   // The game's own recorder, as the desktop's: it sees the time read and every wait delivered.
+  // Over --land's file it holds that file, so that it replays anywhere.
   std::unique_ptr<GameRecorder> recorder;
   if (record) {
-    recorder = std::make_unique<GameRecorder>(plat->Args(), options.day, DataDigest());
+    std::optional<std::string> landBytes;
+    if (land) landBytes = DataFileBytes(landPath);
+    if (landBytes && landBytes->size() > kMaxEmbeddedLandscape) {
+      return fail(kExitOutput, "--record: the landscape " + land->name + " is " +
+                                   std::to_string(landBytes->size()) + " bytes, more than the " +
+                                   std::to_string(kMaxEmbeddedLandscape) + " a recording holds");
+    }
+    recorder =
+        std::make_unique<GameRecorder>(plat->Args(), options.day, DataDigest(landBytes), landBytes);
     plat->SetObserver(recorder.get());
     observer->Also(recorder.get());
     observer->SendKeysThroughWaits();
@@ -298,6 +315,10 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   plat->QueueInput("");  // Enter at the start-up prompt
   auto game = std::make_unique<Game>(*plat);
   game->observer = observer.get();
+  if (land) {
+    game->landscapeFile = landPath;
+    game->landscapeName = land->name;
+  }
   game->daylight = replay ? recording.daylight : options.day;
   if (embedded) game->landscapeFile = embedded->Path();
 

@@ -202,6 +202,31 @@ game_row() {
   as_user "$who" timeout 30 "$QAV9J_SIM" --data "$dir" --seed -1 --frames 3 \
     ${extra[@]+"${extra[@]}"} </dev/null >"$dir.out" 2>"$dir.err" || rc=$?
   report "$name" "$want" "$(check_game "$want" "$file" "$dir" "$rc" "$dir.out" "$dir.err")"
+  [ "$file" = nqav2.ln2 ] && land_row "$name" "$want" "$who" "$check" "$setup"
+  return 0
+}
+
+# The same broken landscape given with --land, as "my world.ln2" beside a good nqav2.ln2: the
+# same outcome, the messages naming the file as given.
+land_row() { # NAME OUTCOME WHO CHECK SETUP
+  local name="$1 (through --land)" want="$2" who="$3" check="$4" setup="$5"
+  local dir="$work/rows/${1//\//_}.land"
+  cp -r "$work/good" "$dir"
+  (cd "$dir" && eval "$setup") || {
+    report "$name" "$want" "the row could not be set up"
+    return
+  }
+  if [ -e "$dir/nqav2.ln2" ] || [ -L "$dir/nqav2.ln2" ]; then mv "$dir/nqav2.ln2" "$dir/my world.ln2"; fi
+  cp "$work/good/nqav2.ln2" "$dir/nqav2.ln2"
+  hand_over "$who" "$dir" "${check//nqav2.ln2/\"my world.ln2\"}" || return 0
+  local extra=()
+  case "$want" in
+    bops=*) extra=(--trace "$dir/trace.jsonl") ;;
+  esac
+  local rc=0
+  as_user "$who" timeout 30 "$QAV9J_SIM" --data "$dir" --land "$dir/my world.ln2" --seed -1 \
+    --frames 3 ${extra[@]+"${extra[@]}"} </dev/null >"$dir.out" 2>"$dir.err" || rc=$?
+  report "$name" "$want" "$(check_game "$want" "$dir/my world.ln2" "$dir" "$rc" "$dir.out" "$dir.err")" "$dir"
 }
 
 # --- the converter: dromland2 SOURCE DEST, run in the row's folder
