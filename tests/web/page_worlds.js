@@ -174,6 +174,13 @@ pageTest('page_worlds', 'WEB_DIR SIM DATA_DIR DROMLAND2 KEYS', async ({ page, ur
       return page.evaluate(() => JSON.parse(Module.qavWatch.line));
     };
 
+    // The conversion module is fetched only for a picture: never for the game alone, nor for a
+    // landscape file.
+    let fetched = [];
+    page.on('request', (r) => {
+      if (/\/convert\.(js|wasm)$/.test(new URL(r.url()).pathname)) fetched.push(path.basename(r.url()));
+    });
+
     // --- worlds of the player's own
     const worlds = [
       { name: 'painted.bmp', how: 'drop' },
@@ -188,9 +195,13 @@ pageTest('page_worlds', 'WEB_DIR SIM DATA_DIR DROMLAND2 KEYS', async ({ page, ur
                           : native(w.name);
       check(made.code === 0, `dromland2 refuses ${w.name}: ${made.lines.join('\n')}`);
       await page.goto(url + '/index.html?watch&seed=-1');
-      await until(() => document.getElementById('world').textContent.includes('own'), 'the page is up');
+      await until(() => document.getElementById('prompt').textContent.includes('Enter'), 'the prompt');
+      check(fetched.length === 0, 'the page fetched ' + fetched + ' before any picture was chosen');
       await choose(w.name, w.how);
       await until(() => /[?&]dropped(&|$)/.test(location.search), `the page plays ${w.name}`);
+      const wanted = isLand ? '' : 'convert.js,convert.wasm';
+      check(fetched.sort().join() === wanted, `${w.name}: the page fetched [${fetched}], not [${wanted}]`);
+      fetched = [];
       check(new URL(page.url()).search === '?watch&seed=-1&dropped',
             `${w.name}: the page's address ${page.url()} does not keep the seed and ?watch`);
       const line = await page.textContent('#world');
