@@ -197,6 +197,15 @@ pageTest('page_worlds', 'WEB_DIR SIM DATA_DIR DROMLAND2 KEYS', async ({ page, ur
       await page.goto(url + '/index.html?watch&seed=-1');
       await until(() => document.getElementById('prompt').textContent.includes('Enter'), 'the prompt');
       check(fetched.length === 0, 'the page fetched ' + fetched + ' before any picture was chosen');
+      // The canvas's width with what the page says of the world, and without it.
+      const canvas = () => page.evaluate(() => {
+        const c = document.getElementById('screen'), worlds = document.getElementById('worlds');
+        const width = c.getBoundingClientRect().width;
+        worlds.style.display = 'none';
+        const without = c.getBoundingClientRect().width;
+        worlds.style.display = '';
+        return [width, without];
+      });
       await choose(w.name, w.how);
       await until(() => /[?&]dropped(&|$)/.test(location.search), `the page plays ${w.name}`);
       const wanted = isLand ? '' : 'convert.js,convert.wasm';
@@ -208,6 +217,9 @@ pageTest('page_worlds', 'WEB_DIR SIM DATA_DIR DROMLAND2 KEYS', async ({ page, ur
       check(line === `World: ${w.name}, yours${isLand ? '.' : ', converted by dromland2:'}`,
             `${w.name}: the page says "${line}"`);
       const said = await report();
+      // What the page says of the world stays beside the canvas without taking its room.
+      const [width, without] = await canvas();
+      check(width === without, `${w.name}: the canvas is ${width} wide beside the world's lines, ${without} without`);
       if (w.note) {
         const note = said.pop();
         check(note[0] === 'note' && new RegExp(`^Note: \\d+ pixels of ${w.name} are not fully opaque: `).test(note[1]),
