@@ -38,6 +38,10 @@
   var ours = asked !== null && OURS.indexOf(asked) >= 0 ? asked : '';
   var dropped = !ours && params.has('dropped') ? kept() : null;
   var droppedPath = dropped ? '/dropped/' + safe(dropped.file) : '';
+  // Why the address's world is not played, when it is not.
+  var problem = asked !== null && !ours ? 'There is no world "' + asked + '" here.' :
+    params.has('dropped') && !ours && !dropped ?
+      'The world dropped on this page is no longer kept in this tab: drop it again.' : '';
 
   function bytesOf(base64) {
     var text = atob(base64), bytes = new Uint8Array(text.length);
@@ -76,10 +80,7 @@
         (dropped.name === dropped.file ? '.' : ', converted by dromland2:');
       report(dropped.said || []);
     } else {
-      var why = asked !== null ? 'There is no world "' + asked + '" here. ' :
-        params.has('dropped') ? 'The world dropped on this page is no longer kept in this tab: ' +
-                                'drop it again. ' : '';
-      line.textContent = why + 'World: the game\'s own (nqav2.ln2).';
+      line.textContent = (problem ? problem + ' ' : '') + 'World: the game\'s own (nqav2.ln2).';
     }
     var menu = el('world-menu');
     var add = function (value, text) {
@@ -215,6 +216,8 @@
     // Whether a file dropped on the page is a world (else recordings.js takes it).
     takes: function (file) { return /\.(ln2|bmp|png)$/i.test(file.name); },
     open: open,
+    // Why the address's world is not played ('' when it is, or none was asked for).
+    problem: problem,
     // The program's arguments for this page's world.
     landArguments: function () {
       return ours ? ['--land', ours] : dropped ? ['--land', droppedPath] : [];

@@ -384,6 +384,12 @@ pageTest('page_worlds', 'WEB_DIR SIM DATA_DIR DROMLAND2 KEYS', async ({ page, ur
     check((await page.textContent('#world')).startsWith('The world dropped on this page is no longer kept'),
           'a dropped world no longer kept: the page says ' + await page.textContent('#world'));
     check((await gameStarts()).ground === ownGround, 'a dropped world no longer kept: not the game\'s own world');
+    // The traced mode runs over no other world than the one asked for.
+    for (const [world, says] of [['moon', 'There is no world "moon" here.'],
+                                 ['gone.ln2', 'The world dropped on this page is no longer kept in this tab: drop it again.']]) {
+      const refused = await pageTrace(page, url, '-1', 10, world).then(() => 'a trace', (e) => e.message);
+      check(refused === 'the page says: ' + says, `the traced mode over ${world}: ${refused}`);
+    }
     step('the way back, a world the page does not have and one no longer kept play the game\'s own');
   } finally {
     fs.rmSync(tmp, { recursive: true, force: true });
