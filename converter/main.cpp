@@ -2,13 +2,13 @@
 // or the way back from a landscape file to a picture.
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "batch.h"
+#include "console_report.h"
 #include "convert.h"
 #include "data_folder.h"
 #include "exit_codes.h"
@@ -19,25 +19,12 @@
 
 namespace {
 
-// On the command line the messages are lines on stdout, the warnings lines on stderr, and the
-// bar is not shown.
-class ConsoleReporter : public dromland2::Reporter {
- public:
-  void Message(const std::string& text) override { std::cout << text << std::endl; }
-  void Warning(const std::string& text) override {
-    std::cerr << "dromland2: warning: " << text << std::endl;
-  }
-  void ProgressMax(int32_t) override {}
-  void ProgressPosition(int32_t) override {}
-};
-
 // The game's data folder: beside an installed program in ../share/qav9j, else the folder this
 // build makes the data in.
 std::string DataFolder() {
   return qavlib::DataFolderFor(qavlib::ProgramFile(), QAV_DATA_DIR).string();
 }
 
-using qavlib::kExitConverterFailed;
 using qavlib::kExitConverterUsage;
 
 void Usage(std::ostream& out) {
@@ -112,19 +99,14 @@ int Fly(const std::vector<std::string>& args) {
   }
   const std::vector<std::string> gameArgs(args.begin() + std::min<size_t>(args.size(), 3),
                                           args.end());
-  ConsoleReporter reporter;
+  dromland2::ConsoleReporter reporter;
   return dromland2::RunFly(args[1], gameArgs, DataFolder(), reporter, std::cerr);
 }
 
 int ConvertOne(const std::string& source, const std::string& destination) {
-  try {
-    ConsoleReporter reporter;
+  return dromland2::ConvertOnConsole([&](dromland2::Reporter& reporter) {
     dromland2::Button1Click(source, destination, reporter);
-  } catch (const std::exception& e) {
-    std::cerr << "dromland2: " << e.what() << std::endl;
-    return kExitConverterFailed;
-  }
-  return 0;
+  });
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // What the picture readers share: their error, their size limits and a picture that owns its
-// pixels.
+// pixels, and a picture from pixels decoded elsewhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,5 +34,12 @@ class BufferPicture : public Picture {
  private:
   std::unique_ptr<uint32_t[]> pixels_;
 };
+
+// A picture decoded elsewhere (the page has the browser decode a PNG): `rgba` holds `size`
+// bytes, 4 for each of width x height pixels, red, green, blue and alpha, row after row from the
+// top. Alpha is ignored, as the readers ignore it. Refused as CheckPictureSize refuses, and when
+// `size` does not hold the pixels, naming the picture `path`.
+std::unique_ptr<Picture> PictureFromRgba(const std::string& path, int64_t width, int64_t height,
+                                         const uint8_t* rgba, size_t size);
 
 }  // namespace dromland2

@@ -5,16 +5,22 @@
 // and the program runs qav9j-sim's runner on the virtual clock, then hands the trace file to the
 // page. With ?watch the game is played as usual and each frame's trace line is kept for the
 // page's tests (Module.qavWatch). With ?replay=ID the page writes a recording it keeps into the
-// program's files and passes "--replay FILE": the program is then the recording's viewer.
+// program's files and passes "--replay FILE": the program is then the recording's viewer. With
+// ?land=NAME, or a world dropped on the page (?dropped), the page passes "--land FILE" (NAME,
+// or the dropped landscape it wrote into the program's files), as the desktop's --land: the game
+// is played over that world, and its recording holds the landscape.
 #include <emscripten.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "data_folder.h"
 #include "hints.h"
 #include "main.h"
 #include "platform_web.h"
@@ -110,10 +116,10 @@ int main(int argc, char** argv) {
   }
   // The page's own options come first (index.html puts them there); the rest go to the game.
   bool watched = false, day = false;
-  std::string replay;
+  std::string replay, land;
   while (!args.empty()) {
-    if (args[0] == "--replay" && args.size() >= 2) {
-      replay = args[1];
+    if ((args[0] == "--replay" || args[0] == "--land") && args.size() >= 2) {
+      (args[0] == "--replay" ? replay : land) = args[1];
       args.erase(args.begin());
     } else if (args[0] == "--watch" || args[0] == "--day") {
       (args[0] == "--watch" ? watched : day) = true;
@@ -127,14 +133,32 @@ int main(int argc, char** argv) {
   if (!replay.empty()) {
     return qav::WatchRecording(platform, replay);
   }
-  // Recorded as the desktop's --record records: the platform's observer and the game's.
-  qav::GameRecorder recorder(args, day, qav::DataDigest());
-  platform.SetObserver(&recorder);
-  PageObserver observer(platform, recorder, watched);
   platform.SetArgs(args);
   auto game = std::make_unique<qav::Game>(platform);
-  game->observer = &observer;
   game->daylight = day;  // the desktop's --day: the world's day look under a day sky
+  // Over another world, as the desktop's --land: the game's messages name its file, and the
+  // recording holds it, so that it replays anywhere.
+  std::optional<std::string> landBytes;
+  if (!land.empty()) {
+    const qavlib::LandChoice choice = qavlib::ChooseLand(land);
+    game->landscapeFile = choice.name;
+    game->landscapeName = std::filesystem::path(choice.name).filename().string();
+    landBytes = qav::DataFileBytes(choice.name);
+    if (landBytes && landBytes->size() > qav::kMaxEmbeddedLandscape) {
+      const std::string why = "The landscape " + game->landscapeName + " is " +
+                              std::to_string(landBytes->size()) + " bytes, more than the " +
+                              std::to_string(qav::kMaxEmbeddedLandscape) +
+                              " a recording holds, so it is not played.";
+      platform.WriteError(why + "\n");
+      platform.Prompt(why);
+      return 1;
+    }
+  }
+  // Recorded as the desktop's --record records: the platform's observer and the game's.
+  qav::GameRecorder recorder(args, day, qav::DataDigest(landBytes), landBytes);
+  platform.SetObserver(&recorder);
+  PageObserver observer(platform, recorder, watched);
+  game->observer = &observer;
   const int code = qav::RunGame(*game);
   platform.SetObserver(nullptr);
   std::string text, why;

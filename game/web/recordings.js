@@ -1,5 +1,6 @@
 // The page's recordings: the game just played (the Save button), the last few kept in this
-// browser (IndexedDB), and one opened from a file or dropped on the page. A recording is watched
+// browser (IndexedDB), and one opened from a file or dropped on the page (a world dropped there
+// goes to worlds.js). A recording is watched
 // by starting the page again as index.html?replay=ID: the program then starts as the recording's
 // viewer (main_web.cpp), the recording written into its files first.
 (function () {
@@ -161,7 +162,11 @@
   document.addEventListener('drop', function (e) {
     if (!withFiles(e)) return;
     e.preventDefault();
-    if (e.dataTransfer.files.length) open(e.dataTransfer.files[0]);
+    if (!e.dataTransfer.files.length) return;
+    var file = e.dataTransfer.files[0];
+    // A landscape or a picture is a world to play (worlds.js); anything else a recording.
+    if (window.qavWorlds && qavWorlds.takes(file)) qavWorlds.open(file);
+    else open(file);
   });
 
   // --- the game's own recording (main_web.cpp hands it over when the game ends)

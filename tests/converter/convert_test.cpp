@@ -9,6 +9,7 @@
 
 #include "bitmap.h"
 #include "file_size_limit.h"
+#include "picture_buffer.h"
 #include "support.h"
 
 namespace dromland2::test {
@@ -152,6 +153,68 @@ TEST(ScanPicture, TopByteIgnored) {
   EXPECT_EQ(found[1].WaterRow, 2);
   EXPECT_EQ(found[1].LandRow, 0);
   EXPECT_EQ(found[2].LandRow, 3);
+}
+
+// Pixels the browser decoded, as the page hands them over: each pixel's red, green and blue
+// bytes are its colour, whatever its alpha, and the scan finds the columns it finds in the same
+// picture held as colours.
+TEST(PictureFromRgba, ColoursAreTheBytesWithoutAlpha) {
+  std::mt19937 random(777);
+  const uint32_t colours[] = {kBlack, kBlue, kGreen, Rgb(100, 100, 121), Rgb(1, 0, 0)};
+  ArrayPicture painted(23, 17);
+  std::vector<uint8_t> rgba;
+  for (int32_t y = 0; y < 17; ++y) {
+    for (int32_t x = 0; x < 23; ++x) {
+      const uint32_t c = random() % 3 ? kBlack : colours[random() % std::size(colours)];
+      painted.Set(x, y, c);
+      // Alpha of every kind, transparent black among them: none of it counts.
+      rgba.insert(rgba.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
+                               static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(random())});
+    }
+  }
+  const std::unique_ptr<Picture> got = PictureFromRgba("p.png", 23, 17, rgba.data(), rgba.size());
+  ASSERT_EQ(got->Width(), 23);
+  ASSERT_EQ(got->Height(), 17);
+  for (int32_t y = 0; y < 17; ++y) {
+    for (int32_t x = 0; x < 23; ++x) {
+      ASSERT_EQ(got->Pixel(x, y), painted.Pixel(x, y)) << x << "," << y;
+    }
+  }
+  const std::vector<ColumnRows> a = ScanPicture(*got), b = ScanPicture(painted);
+  for (size_t x = 0; x < a.size(); ++x) {
+    EXPECT_EQ(a[x].LandRow, b[x].LandRow) << x;
+    EXPECT_EQ(a[x].WaterRow, b[x].WaterRow) << x;
+  }
+}
+
+// Refused as a picture file of that size is, naming the picture, and when the bytes do not
+// hold the pixels.
+TEST(PictureFromRgba, RefusedWithTheReadersWords) {
+  struct Case {
+    int64_t width, height;
+    size_t bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {0, 10, 0,
+       "Cannot load picture \"p.png\": the picture is 0 x 10 pixels, so it has no pixels"},
+      {70000, 1, 280000,
+       "Cannot load picture \"p.png\": the picture is 70000 x 1 pixels, more than 65535 on a side"},
+      {65535, 2000, 0,
+       "Cannot load picture \"p.png\": the picture is 65535 x 2000 pixels, more than 67108864 in "
+       "all"},
+      {3, 2, 23, "Cannot load picture \"p.png\": 23 bytes of pixels for a picture of 3 x 2"},
+      {3, 2, 28, "Cannot load picture \"p.png\": 28 bytes of pixels for a picture of 3 x 2"},
+  };
+  const std::vector<uint8_t> bytes(280000, 0);
+  for (const Case& c : cases) {
+    try {
+      PictureFromRgba("p.png", c.width, c.height, bytes.data(), c.bytes);
+      ADD_FAILURE() << c.error << ": not refused";
+    } catch (const ConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+  }
 }
 
 class ConvertTest : public TempDirTest {};

@@ -13,14 +13,15 @@ function check(ok, what) {
 // web/ folder) served, headless Chromium with one page of 1280x800, and
 // `body({page, url, args, step})` the test, `args` the rest of the command line. Errors of the
 // page's scripts and on its console fail it at the end; a failure exits 1 after "NAME: ".
-function pageTest(name, usage, body) {
+// `served(args)`, when given, names more files to serve: {'/PATH': FILE}.
+function pageTest(name, usage, body, served = () => ({})) {
   (async () => {
     const args = process.argv.slice(2);
     if (args.length < usage.split(' ').filter((w) => !w.startsWith('[')).length) {
       console.error(`usage: node ${name}.js ${usage}`);
       process.exit(64);
     }
-    const server = await serve(pageFiles(args[0]));
+    const server = await serve(Object.assign(pageFiles(args[0]), served(args.slice(1))));
     const browser = await launch();
     const problems = [];
     try {

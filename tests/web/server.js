@@ -42,7 +42,8 @@ function serve(files) {
 // The page's files from a build's web/ folder.
 function pageFiles(webDir) {
   const files = {};
-  for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data', 'recordings.js']) {
+  for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data', 'recordings.js',
+                   'worlds.js', 'convert.js', 'convert.wasm']) {
     const p = path.join(webDir, f);
     if (!fs.existsSync(p)) throw new Error(p + ': no such file (build the page first)');
     files['/' + f] = p;
