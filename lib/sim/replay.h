@@ -61,11 +61,8 @@ class ReplayObserver : public SimObserver, public PlayObserver {
     uint64_t here = 0, recorded = 0;
   };
 
-  ReplayObserver(ReplayPlatform& plat, const Recording& recording, std::ostream* trace,
-                 bool flushEachLine)
-      : SimObserver(plat, {}, std::nullopt, trace, flushEachLine),
-        replay_(plat),
-        recording_(recording) {}
+  ReplayObserver(ReplayPlatform& plat, const Recording& recording)
+      : SimObserver(plat, {}, std::nullopt), replay_(plat), recording_(recording) {}
   void FrameShown(Game& g, uint32_t frame) override;
   void Waited(uint32_t ms, uint32_t ticks, const std::vector<uint8_t>& keys) override;
 

@@ -71,7 +71,7 @@ void ReplaySession::Index(const std::function<void(double)>& progress, size_t ke
       std::max<uint64_t>(1, (uint64_t{recording_.frames} + keptStates) / keptStates));
 
   ReplayPlatform plat(recording_, console_, console_);
-  ReplayObserver checks(plat, recording_, nullptr, false);
+  ReplayObserver checks(plat, recording_);
   plat.SetObserver(&checks);
   plat.QueueInput("");  // Enter at the start-up prompt
   auto g = std::make_unique<Game>(plat);

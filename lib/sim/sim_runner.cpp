@@ -25,66 +25,6 @@ namespace {
 constexpr uint8_t kEscByte = Make(Scan::Esc);
 }  // namespace
 
-void SimPlatform::Write(const std::string& text) {
-  HeadlessPlatform::Write(text);
-  out_ << text << std::flush;
-}
-
-void SimPlatform::WriteError(const std::string& text) {
-  HeadlessPlatform::WriteError(text);
-  err_ << text << std::flush;
-}
-
-TimeOfDay SimPlatform::ClockTime() { return LocalTimeOfDay(); }
-
-void SimObserver::FrameStart(Game& g, uint32_t frame) {
-  for (FrameObserver* other : others_) other->FrameStart(g, frame);
-  if (throughWaits_) return;  // queued in the frame before
-  // Events of frames already past (none from a key file: its frames never go back) are dropped.
-  while (next_ < events_.size() && events_[next_].frame < frame) ++next_;
-  while (next_ < events_.size() && events_[next_].frame == frame)
-    plat_.SendKey(events_[next_++].byte);
-}
-
-void SimObserver::FrameShown(Game& g, uint32_t frame) {
-  for (FrameObserver* other : others_) other->FrameShown(g, frame);
-  if (trace_) {
-    // The reason is kept now: the rest of the run may change errno.
-    const bool wasGood = trace_->good();
-    std::string line;
-    try {
-      line = TraceLine(g, frame);
-    } catch (const DigestError& e) {
-      // Without its digests the trace means nothing: the run ends here, and says why.
-      digestFailure_ = e.what();
-      throw ProgramExit(kExitDigest);
-    }
-    errno = 0;
-    *trace_ << line << '\n';
-    if (flushEachLine_) trace_->flush();
-    if (wasGood && !*trace_) traceErrno_ = errno;
-  }
-  const bool last = frames_ && frame + 1 >= *frames_;
-  if (throughWaits_) {
-    // This frame's own bytes went into the wait before; an Esc among them was held back.
-    bool ending = last;
-    while (next_ < events_.size() && events_[next_].frame <= frame)
-      ending |= events_[next_++].byte == kEscByte;
-    if (ending) {
-      plat_.QueueKeyForWait(kEscByte);
-      Capture(g);
-      return;
-    }
-    for (size_t k = next_; k < events_.size() && events_[k].frame == frame + 1; ++k) {
-      if (events_[k].byte != kEscByte) plat_.QueueKeyForWait(events_[k].byte);
-    }
-    return;
-  }
-  if (last) g.AbortFlag = true;
-  // The loop ends after this frame's wait, which changes neither the world nor the screen.
-  if (g.AbortFlag) Capture(g);
-}
-
 void VideoFeed::SendSound() {
   const std::vector<HeadlessPlatform::Tone>& tones = plat_.Tones();
   for (; tonesSent_ < tones.size(); ++tonesSent_)
@@ -116,14 +56,6 @@ void VideoFeed::Finish() {
 void VideoFeed::EndProgress() {
   if (progress_ && shownPercent_ >= 0) *progress_ << "\n" << std::flush;
   shownPercent_ = -1;
-}
-
-void SimObserver::Capture(const Game& g) {
-  world_ = CaptureWorld(g);
-  const uint8_t* screen = g.plat.ScreenMemory();
-  screen_.assign(screen, screen + PAGESIZE);
-  palette_ = g.plat.Palette();
-  captured_ = true;
 }
 
 namespace {
@@ -278,16 +210,19 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   std::unique_ptr<SimObserver> observer;
   if (replay) {
     auto replayPlat = std::make_unique<ReplayPlatform>(recording, console, err);
-    auto replayObserver =
-        std::make_unique<ReplayObserver>(*replayPlat, recording, trace, traceToOut);
+    auto replayObserver = std::make_unique<ReplayObserver>(*replayPlat, recording);
     replayPlat->SetObserver(replayObserver.get());
     observer = std::move(replayObserver);
     plat = std::move(replayPlat);
   } else {
     plat = std::make_unique<SimPlatform>(console, err);
     if (options.seed) plat->SetArgs({*options.seed});
-    observer =
-        std::make_unique<SimObserver>(*plat, std::move(events), options.frames, trace, traceToOut);
+    observer = std::make_unique<SimObserver>(*plat, std::move(events), options.frames);
+  }
+  std::unique_ptr<TraceWriter> traceWriter;
+  if (trace) {
+    traceWriter = std::make_unique<TraceWriter>(*trace, traceToOut);
+    observer->Also(traceWriter.get());
   }
   // The game's own recorder, as the desktop's: it sees the time read and every wait delivered.
   // Over --land's file it holds that file, so that it replays anywhere.
@@ -328,8 +263,8 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
     err << "qav9j-sim: " << feed->Failure() << "\n";
     return result;
   }
-  if (!observer->DigestFailure().empty()) {
-    err << "qav9j-sim: the trace's digests could not be made: " << observer->DigestFailure()
+  if (traceWriter && !traceWriter->DigestFailure().empty()) {
+    err << "qav9j-sim: the trace's digests could not be made: " << traceWriter->DigestFailure()
         << "\n";
     return result;
   }
@@ -394,7 +329,7 @@ SimResult RunSim(const SimOptions& options, std::ostream& out, std::ostream& err
   } else if (trace) {
     errno = 0;
     out.flush();
-    const int reason = observer->TraceErrno() != 0 ? observer->TraceErrno() : errno;
+    const int reason = traceWriter->TraceErrno() != 0 ? traceWriter->TraceErrno() : errno;
     if (!*trace) outputFailed("cannot write " + traceName + ": " + SystemReason(reason));
   }
   if ((!dumpPath.empty() || !shotPath.empty()) && !result.captured) {

@@ -44,18 +44,12 @@ class SimPlatform : public HeadlessPlatform {
   std::ostream& err_;
 };
 
-// Feeds the key events and writes the trace; keeps the last frame (the one shown with AbortFlag
-// set). With `flushEachLine` every trace line is flushed as it is written (standard output: read
-// while the run goes on, and a failure seen where it happens).
+// Feeds the key events and keeps the last frame (the one shown with AbortFlag set). The trace
+// is an observer of its own beside it (TraceWriter, through Also).
 class SimObserver : public FrameObserver {
  public:
-  SimObserver(HeadlessPlatform& plat, std::vector<KeyEvent> events, std::optional<uint32_t> frames,
-              std::ostream* trace, bool flushEachLine = false)
-      : plat_(plat),
-        events_(std::move(events)),
-        frames_(frames),
-        trace_(trace),
-        flushEachLine_(flushEachLine) {}
+  SimObserver(HeadlessPlatform& plat, std::vector<KeyEvent> events, std::optional<uint32_t> frames)
+      : plat_(plat), events_(std::move(events)), frames_(frames) {}
   void FrameStart(Game& g, uint32_t frame) override;
   void FrameShown(Game& g, uint32_t frame) override;
 
@@ -65,14 +59,10 @@ class SimObserver : public FrameObserver {
   // run. An Esc (byte 1) would end the game before its frame: it comes in its frame's own wait
   // instead, and so does the Esc that ends the last of --frames. Bytes of frame 0 are never sent.
   void SendKeysThroughWaits() { throughWaits_ = true; }
-  // Another observer that sees every frame, before this one's own work (a recorder).
+  // Another observer that sees every frame, before this one's own work (a recorder, the trace).
   void Also(FrameObserver* other) { others_.push_back(other); }
 
   bool Captured() const { return captured_; }
-  // errno when the trace first failed to take a line; 0 while it has taken them all.
-  int TraceErrno() const { return traceErrno_; }
-  // Why the trace's digests could not be made; empty while they could.
-  const std::string& DigestFailure() const { return digestFailure_; }
   const std::vector<uint8_t>& World() const { return world_; }
   const std::vector<uint8_t>& Screen() const { return screen_; }
   const std::array<uint8_t, 768>& Palette() const { return palette_; }
@@ -86,12 +76,8 @@ class SimObserver : public FrameObserver {
   std::vector<KeyEvent> events_;
   size_t next_ = 0;
   std::optional<uint32_t> frames_;
-  std::ostream* trace_;
-  bool flushEachLine_;
   bool throughWaits_ = false;
   std::vector<FrameObserver*> others_;
-  int traceErrno_ = 0;
-  std::string digestFailure_;
   bool captured_ = false;
   std::vector<uint8_t> world_, screen_;
   std::array<uint8_t, 768> palette_{};

@@ -1,9 +1,11 @@
 #include "trace.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "digest.h"
-#include "main.h"
+#include "exit_codes.h"
+#include "runerror.h"
 
 namespace qav::sim {
 
@@ -101,6 +103,22 @@ std::string TraceLine(const Game& g, uint32_t frame) {
   j.Num("bops", g.BopCount);
   s += '}';
   return s;
+}
+
+void TraceWriter::FrameShown(Game& g, uint32_t frame) {
+  // The reason is kept now: the rest of the run may change errno.
+  const bool wasGood = out_.good();
+  std::string line;
+  try {
+    line = TraceLine(g, frame);
+  } catch (const DigestError& e) {
+    digestFailure_ = e.what();
+    throw ProgramExit(qavlib::kExitDigest);
+  }
+  errno = 0;
+  out_ << line << '\n';
+  if (flushEachLine_) out_.flush();
+  if (wasGood && !out_) traceErrno_ = errno;
 }
 
 }  // namespace qav::sim

@@ -22,6 +22,7 @@
 #include "scancodes.h"
 #include "sim_runner.h"
 #include "test_data.h"
+#include "trace.h"
 #include "trace_reader.h"
 
 namespace qav::sim {
@@ -210,8 +211,10 @@ struct Snapshot {
 class Watcher : public SimObserver {
  public:
   Watcher(HeadlessPlatform& plat, std::vector<KeyEvent> events, uint32_t frames,
-          std::ostream* trace)
-      : SimObserver(plat, std::move(events), frames, trace) {}
+          std::ostream& trace)
+      : SimObserver(plat, std::move(events), frames), trace_(trace) {
+    Also(&trace_);
+  }
 
   void FrameShown(Game& g, uint32_t frame) override {
     SimObserver::FrameShown(g, frame);
@@ -231,6 +234,9 @@ class Watcher : public SimObserver {
   }
 
   std::vector<Snapshot> snaps;
+
+ private:
+  TraceWriter trace_;
 };
 
 struct Flight {
@@ -347,7 +353,7 @@ class WeaponsScenario : public ::testing::Test {
       plat->SetArgs({"-1"});
       plat->QueueInput("");
       auto game = std::make_unique<Game>(*plat);
-      Watcher watcher(*plat, keys, frames, &trace);
+      Watcher watcher(*plat, keys, frames, trace);
       game->observer = &watcher;
       EXPECT_EQ(RunGame(*game), 0) << err2.str();
       run.s = std::move(watcher.snaps);

@@ -1,10 +1,10 @@
 // Plays the page in headless Chromium as a player would and checks each step against the live
-// game's own trace line (index.html?watch keeps it in Module.qavWatch): the start-up lines, Enter
-// starts, keys are let go when the page loses the focus, the engine and the nose take off, the
-// canvas shows the aircraft where the trace puts it, Space fires, the game stands still while the
-// page is hidden, the Sound box and Pause, a crash brings a hint beside the canvas until D, Esc
-// ends and the page says so; then the Start button
-// starts a game too, by day (?day), with the sound as it was left.
+// game's own trace line (the traced page, trace.html?watch, keeps it in Module.qavWatch): the
+// start-up lines, Enter starts, keys are let go when the page loses the focus, the engine and the
+// nose take off, the canvas shows the aircraft where the trace puts it, Space fires, the game
+// stands still while the page is hidden, the Sound box and Pause, a crash brings a hint beside
+// the canvas until D, Esc ends and the page says so; then the Start button starts a game too, by
+// day (?day), with the sound as it was left.
 // node page_play.js WEB_DIR CANVAS.png [PAGE.png]   (PAGE.png: the whole page, as a player sees it)
 const { pageTest, check } = require('./page_support');
 
@@ -33,7 +33,7 @@ pageTest('page_play', 'WEB_DIR CANVAS.png [PAGE.png]', async ({ page, url, args,
                       (w ? '; the last frame: ' + JSON.stringify(w.state) : ''));
     });
 
-  await page.goto(url + '/index.html?watch&seed=-1');
+  await page.goto(url + '/trace.html?watch&seed=-1');
   await untilFrame(() => document.getElementById('console').textContent.includes('buildings initialised') &&
                          document.getElementById('prompt').textContent.includes('Enter'),
                    null, 'the start-up lines and the prompt are shown');
@@ -191,7 +191,7 @@ pageTest('page_play', 'WEB_DIR CANVAS.png [PAGE.png]', async ({ page, url, args,
   step('Esc ended the game: ' + JSON.stringify(await text('#prompt')));
 
   // The Start button does what Enter does, and goes away; ?day plays by day.
-  await page.goto(url + '/index.html?watch&seed=-1&day');
+  await page.goto(url + '/trace.html?watch&seed=-1&day');
   check(!(await page.locator('#sound').isChecked()), 'Sound off was not kept for the next visit');
   await page.locator('#start').click();
   await untilFrame(() => Module.qavWatch && Module.qavWatch.frames > 3, null, 'Start starts the game');

@@ -19,7 +19,7 @@ pageTest('page_recording', 'WEB_DIR SIM DATA_DIR', async ({ page, url, args, ste
       throw new Error('timed out waiting until ' + what + (w ? '; the last frame: ' + w : ''));
     });
 
-    await page.goto(url + '/index.html?watch&seed=-1');
+    await page.goto(url + '/trace.html?watch&seed=-1');
     await until(() => document.getElementById('prompt').textContent.includes('Enter'), 'the prompt');
     await page.keyboard.press('Enter');
     await until(() => Module.qavWatch && Module.qavWatch.frames > 3, 'Enter starts the game');

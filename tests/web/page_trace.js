@@ -29,7 +29,7 @@ async function pageTrace(page, url, seed, frames, world) {
   const query = new URLSearchParams({ trace: 'run.keys', seed: seed, frames: frames });
   if (world && isFile(world)) query.set('dropped', '');
   else if (world) query.set('land', world);
-  await page.goto(url + '/index.html?' + query);
+  await page.goto(url + '/trace.html?' + query);
   await page.waitForFunction(() => document.title === 'trace done' || document.title === 'trace failed',
                              null, { timeout: 0 });
   if ((await page.title()) !== 'trace done') {

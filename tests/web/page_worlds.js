@@ -194,7 +194,7 @@ pageTest('page_worlds', 'WEB_DIR SIM DATA_DIR DROMLAND2 KEYS', async ({ page, ur
       const made = isLand ? { code: 0, lines: [], land: fs.readFileSync(at(w.name)), file: at(w.name) }
                           : native(w.name);
       check(made.code === 0, `dromland2 refuses ${w.name}: ${made.lines.join('\n')}`);
-      await page.goto(url + '/index.html?watch&seed=-1');
+      await page.goto(url + '/trace.html?watch&seed=-1');
       await until(() => document.getElementById('prompt').textContent.includes('Enter'), 'the prompt');
       check(fetched.length === 0, 'the page fetched ' + fetched + ' before any picture was chosen');
       // The canvas's width with what the page says of the world, and without it.
@@ -250,7 +250,7 @@ pageTest('page_worlds', 'WEB_DIR SIM DATA_DIR DROMLAND2 KEYS', async ({ page, ur
                          says: /^dromland2: Cannot load picture "cut\.png": the browser cannot decode it as a PNG \(.+\)$/ }]
                     : []);
     for (const d of damaged) {
-      await page.goto(url + '/index.html?watch&seed=-1');
+      await page.goto(url + '/trace.html?watch&seed=-1');
       await until(() => document.getElementById('prompt').textContent.includes('Enter'), 'the prompt');
       await choose(d.name, d.how);
       await until(() => document.getElementById('world-status').className === 'error', `${d.name} is refused`);
@@ -312,7 +312,7 @@ pageTest('page_worlds', 'WEB_DIR SIM DATA_DIR DROMLAND2 KEYS', async ({ page, ur
       check(replayed[replayed.length - 1] === last, `${what}: the replay's last frame is not the page's`);
       return { land: size && land.length === Number(size[1]) ? land : null, text };
     };
-    await page.goto(url + '/index.html?watch&seed=-1');
+    await page.goto(url + '/trace.html?watch&seed=-1');
     await choose('painted.bmp', 'button');
     await until(() => /[?&]dropped(&|$)/.test(location.search), 'the page plays painted.bmp');
     await gameStarts();
@@ -330,7 +330,7 @@ pageTest('page_worlds', 'WEB_DIR SIM DATA_DIR DROMLAND2 KEYS', async ({ page, ur
     step('watched in the page: ' + atEnd.title);
 
     // --- the menu: the game's own world and ours, and the way back
-    await page.goto(url + '/index.html?watch&seed=-1');
+    await page.goto(url + '/trace.html?watch&seed=-1');
     await until(() => document.getElementById('prompt').textContent.includes('Enter'), 'the prompt');
     const options = await page.locator('#world-menu option').allTextContents();
     check(JSON.stringify(options) === '["The game\'s own","Islands","Mountains","Canyon"]',
@@ -338,7 +338,7 @@ pageTest('page_worlds', 'WEB_DIR SIM DATA_DIR DROMLAND2 KEYS', async ({ page, ur
     check(await page.locator('#world-back').isHidden(), 'the way back is offered on the game\'s own world');
     const ours = ['islands', 'mountains', 'canyon'];
     for (const name of ours) {
-      await page.goto(url + '/index.html?watch&seed=-1');
+      await page.goto(url + '/trace.html?watch&seed=-1');
       await until(() => document.getElementById('prompt').textContent.includes('Enter'), 'the prompt');
       await page.selectOption('#world-menu', name);
       await until((n) => new URLSearchParams(location.search).get('land') === n, `the menu goes to ${name}`, name);
@@ -358,7 +358,7 @@ pageTest('page_worlds', 'WEB_DIR SIM DATA_DIR DROMLAND2 KEYS', async ({ page, ur
       step(`the menu plays ${name}`);
     }
     // The way back keeps the seed and the watch, and the game's own world is recorded as always.
-    await page.goto(url + '/index.html?watch&seed=-1&land=canyon');
+    await page.goto(url + '/trace.html?watch&seed=-1&land=canyon');
     await until(() => document.getElementById('prompt').textContent.includes('Enter'), 'the prompt');
     await page.locator('#world-back').click();
     await until(() => !location.search.includes('land'), 'the way back');
@@ -372,14 +372,14 @@ pageTest('page_worlds', 'WEB_DIR SIM DATA_DIR DROMLAND2 KEYS', async ({ page, ur
       ['?watch&seed=-1&land=moon', 'There is no world "moon" here. '],
       ['?watch&seed=-1&land=../nqav2', 'There is no world "../nqav2" here. '],
     ]) {
-      await page.goto(url + '/index.html' + query);
+      await page.goto(url + '/trace.html' + query);
       await until(() => document.getElementById('prompt').textContent.includes('Enter'), 'the prompt');
       const line = await page.textContent('#world');
       check(line === says + 'World: the game\'s own (nqav2.ln2).', `${query}: the page says "${line}"`);
       check((await gameStarts()).ground === ownGround, `${query}: not the game's own world`);
     }
     await page.evaluate(() => sessionStorage.clear());
-    await page.goto(url + '/index.html?watch&seed=-1&dropped');
+    await page.goto(url + '/trace.html?watch&seed=-1&dropped');
     await until(() => document.getElementById('prompt').textContent.includes('Enter'), 'the prompt');
     check((await page.textContent('#world')).startsWith('The world dropped on this page is no longer kept'),
           'a dropped world no longer kept: the page says ' + await page.textContent('#world'));

@@ -39,11 +39,12 @@ function serve(files) {
   });
 }
 
-// The page's files from a build's web/ folder.
+// The page's files from a build's web/ folder: the player's page and the traced one.
 function pageFiles(webDir) {
   const files = {};
   for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data', 'recordings.js',
-                   'worlds.js', 'convert.js', 'convert.wasm']) {
+                   'worlds.js', 'convert.js', 'convert.wasm',
+                   'trace.html', 'trace.js', 'trace.wasm', 'trace.data', 'traced.js']) {
     const p = path.join(webDir, f);
     if (!fs.existsSync(p)) throw new Error(p + ': no such file (build the page first)');
     files['/' + f] = p;
