@@ -139,6 +139,13 @@ PcKey PcKeyForCode(std::string_view code) {
   return {};
 }
 
+uint32_t UsageForCode(std::string_view code) {
+  for (const KeyPlace& k : kKeys) {
+    if (k.usage != 0 && code == k.code) return k.usage;
+  }
+  return 0;
+}
+
 int PcKeyBytes(PcKey key, bool down, uint8_t out[2]) {
   if (!key.known) return 0;
   int n = 0;

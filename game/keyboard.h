@@ -26,6 +26,9 @@ PcKey PcKeyForUsage(uint32_t usage);
 // The PC key at the physical place a browser's KeyboardEvent.code names ("KeyA", "ArrowLeft").
 PcKey PcKeyForCode(std::string_view code);
 
+// The USB HID usage of the key a browser's KeyboardEvent.code names; 0 for none.
+uint32_t UsageForCode(std::string_view code);
+
 // The bytes the keyboard sends for `key` going down (make) or up (break); returns the count.
 int PcKeyBytes(PcKey key, bool down, uint8_t out[2]);
 

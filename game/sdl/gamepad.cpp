@@ -1,6 +1,11 @@
 #include "gamepad.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+
+#include "keyboard.h"
+#include "settings.h"
 
 namespace qav {
 
@@ -30,21 +35,13 @@ PadControl PadAxis(SDL_GameControllerAxis a, int8_t direction) {
 }
 
 std::vector<PadBinding> DefaultPadBindings() {
-  return {
-      {PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), SDL_SCANCODE_LEFT},
-      {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, -1), SDL_SCANCODE_LEFT},
-      {PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), SDL_SCANCODE_RIGHT},
-      {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, +1), SDL_SCANCODE_RIGHT},
-      {PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, +1), SDL_SCANCODE_UP},
-      {PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), SDL_SCANCODE_UP},
-      {PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, +1), SDL_SCANCODE_DOWN},
-      {PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), SDL_SCANCODE_DOWN},
-      {PadButton(SDL_CONTROLLER_BUTTON_A), SDL_SCANCODE_SPACE},
-      {PadButton(SDL_CONTROLLER_BUTTON_B), SDL_SCANCODE_B},
-      {PadButton(SDL_CONTROLLER_BUTTON_X), SDL_SCANCODE_KP_5},
-      {PadButton(SDL_CONTROLLER_BUTTON_BACK), SDL_SCANCODE_D},
-      {PadButton(SDL_CONTROLLER_BUTTON_START), SDL_SCANCODE_ESCAPE},
-  };
+  std::vector<PadBinding> bindings;
+  for (const PadDefault& d : kPadDefaults) {
+    const std::optional<PadControl> control = PadControlFromName("pad:" + std::string(d.control));
+    const uint32_t usage = UsageForCode(d.key);
+    if (control && usage != 0) bindings.push_back({*control, static_cast<SDL_Scancode>(usage)});
+  }
+  return bindings;
 }
 
 bool operator==(const PadControl& a, const PadControl& b) {

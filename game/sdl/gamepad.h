@@ -9,6 +9,8 @@
 #include <map>
 #include <vector>
 
+#include "pad_defaults.h"
+
 namespace qav {
 
 // A gamepad control: a button, or an axis pushed one way (the triggers only +1).
@@ -28,7 +30,7 @@ struct PadBinding {
 bool operator==(const PadControl& a, const PadControl& b);
 bool operator==(const PadBinding& a, const PadBinding& b);
 
-// The gamepad's bindings when the settings file has no pad line at all.
+// The gamepad's bindings when the settings file has no pad line at all: kPadDefaults.
 std::vector<PadBinding> DefaultPadBindings();
 
 // A keyboard key going down or up on behalf of the gamepads.
@@ -37,11 +39,6 @@ struct PadKeyEvent {
   bool down = false;
 };
 bool operator==(const PadKeyEvent& a, const PadKeyEvent& b);
-
-// A stick or trigger counts as pushed past kPadPress and as let go below kPadRelease, so a
-// stick resting near the line does not chatter.
-constexpr int kPadPress = 16000;
-constexpr int kPadRelease = 8000;
 
 // Turns the input of any number of controllers, each known by its instance id, into key
 // events. A key stays down while any control of any controller bound to it is held. Every

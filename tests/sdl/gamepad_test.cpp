@@ -180,6 +180,29 @@ INSTANTIATE_TEST_SUITE_P(
              UnplugAll({Up(kSpace), Up(kRight)}), UnplugAll({}), Press(kA, {Down(kSpace)}, 2)}}),
     [](const ::testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
 
+// The one table of defaults (pad_defaults.h, which the page takes too) gives the desktop the
+// bindings its README and --help state, each control and key as named there.
+TEST(DefaultPadBindings, AreTheStatedDefaults) {
+  const std::vector<PadBinding> stated = {
+      {PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), SDL_SCANCODE_LEFT},
+      {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, -1), SDL_SCANCODE_LEFT},
+      {PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), SDL_SCANCODE_RIGHT},
+      {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, +1), SDL_SCANCODE_RIGHT},
+      {PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, +1), SDL_SCANCODE_UP},
+      {PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), SDL_SCANCODE_UP},
+      {PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, +1), SDL_SCANCODE_DOWN},
+      {PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), SDL_SCANCODE_DOWN},
+      {PadButton(SDL_CONTROLLER_BUTTON_A), SDL_SCANCODE_SPACE},
+      {PadButton(SDL_CONTROLLER_BUTTON_B), SDL_SCANCODE_B},
+      {PadButton(SDL_CONTROLLER_BUTTON_X), SDL_SCANCODE_KP_5},
+      {PadButton(SDL_CONTROLLER_BUTTON_BACK), SDL_SCANCODE_D},
+      {PadButton(SDL_CONTROLLER_BUTTON_START), SDL_SCANCODE_ESCAPE},
+  };
+  EXPECT_EQ(DefaultPadBindings(), stated);
+  // None of the table is lost on the way: every line is a binding.
+  EXPECT_EQ(DefaultPadBindings().size(), kPadDefaults.size());
+}
+
 // Any input at all: a key goes down only when up and up only when down, Held agrees with the
 // events, and nothing stays held once every controller is gone.
 TEST(PadMapper, RandomInputKeepsEveryKeyConsistent) {

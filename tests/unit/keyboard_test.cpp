@@ -31,6 +31,18 @@ TEST(Keyboard, UsageAndBrowserNameGiveTheSameBytes) {
   }
 }
 
+// A browser's name of a key gives back its usage, so that a key named the page's way (the
+// gamepad's defaults) is the same key on the desktop.
+TEST(Keyboard, BrowserNameGivesItsUsage) {
+  for (const testdata::PcKeyCase& c : testdata::PcKeyCases()) {
+    if (c.usage == 0 || c.make.empty()) continue;
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(PcKeyForUsage(UsageForCode(c.code)).code, PcKeyForCode(c.code).code);
+    EXPECT_EQ(UsageForCode(c.code), c.usage);
+  }
+  for (const char* code : {"", "Pause", "F13", "keya"}) EXPECT_EQ(UsageForCode(code), 0u) << code;
+}
+
 TEST(Keyboard, KeysNoPcKeyboardHasSendNothing) {
   for (uint32_t usage : {0u, 0x48u /* Pause: the backends' own key */, 0x68u /* F13 */, 0xFFu}) {
     EXPECT_EQ(Bytes(PcKeyForUsage(usage), true), std::vector<int>{}) << usage;
