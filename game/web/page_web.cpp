@@ -17,6 +17,7 @@
 #include "data_folder.h"
 #include "hints.h"
 #include "main.h"
+#include "pad_defaults.h"
 #include "platform_web.h"
 #include "recording.h"
 #include "viewer_web.h"
@@ -27,6 +28,16 @@ namespace {
 // Play has begun: the page names the recording by this moment.
 EM_JS(void, qav_web_play_begins, (), {
   if (Module.qavPlayBegins) Module.qavPlayBegins();
+});
+
+// Play begins or has ended: the page keeps still around the game on a touch screen.
+EM_JS(void, qav_web_playing, (int on), {
+  if (Module.qavPlaying) Module.qavPlaying(!!on);
+});
+
+// The gamepads' default controls (pad_defaults.h) for the page's gamepad code, as JSON.
+EM_JS(void, qav_web_pad_defaults, (const char* json), {
+  if (Module.qavPadDefaults) Module.qavPadDefaults(JSON.parse(UTF8ToString(json)));
 });
 
 // The game has ended: its recording, for the page's Save button and the browser's storage.
@@ -42,7 +53,10 @@ class PageObserver : public qav::FrameObserver {
   PageObserver(qav::WebPlatform& platform, qav::GameRecorder& recorder, qav::FrameObserver* watch)
       : platform_(platform), recorder_(recorder), watch_(watch) {}
   void FrameStart(qav::Game& g, uint32_t frame) override {
-    if (frame == 0) qav_web_play_begins();
+    if (frame == 0) {
+      qav_web_play_begins();
+      qav_web_playing(1);
+    }
     recorder_.FrameStart(g, frame);
     if (watch_) watch_->FrameStart(g, frame);
   }
@@ -58,6 +72,19 @@ class PageObserver : public qav::FrameObserver {
   qav::FrameObserver* watch_;
   qav::CrashHint crash_;
 };
+
+// {"press": P, "release": R, "bindings": [[CONTROL, CODE], ...]}, the thresholds as parts of
+// a stick's full push.
+std::string PadDefaultsJson() {
+  std::string json = "{\"press\":" + std::to_string(double(qav::kPadPress) / qav::kPadFull) +
+                     ",\"release\":" + std::to_string(double(qav::kPadRelease) / qav::kPadFull) +
+                     ",\"bindings\":[";
+  for (const qav::PadDefault& d : qav::kPadDefaults) {
+    if (json.back() == ']') json += ',';
+    json += "[\"" + std::string(d.control) + "\",\"" + std::string(d.key) + "\"]";
+  }
+  return json + "]}";
+}
 
 }  // namespace
 
@@ -80,6 +107,7 @@ int PlayPage(std::vector<std::string> args, FrameObserver* watch) {
   }
   // Asyncify keeps this frame, and so these objects, alive while the game sleeps in its waits.
   qav::WebPlatform platform;
+  qav_web_pad_defaults(PadDefaultsJson().c_str());
   if (!replay.empty()) {
     return qav::WatchRecording(platform, replay);
   }
@@ -110,6 +138,7 @@ int PlayPage(std::vector<std::string> args, FrameObserver* watch) {
   PageObserver observer(platform, recorder, watch);
   game->observer = &observer;
   const int code = qav::RunGame(*game);
+  qav_web_playing(0);
   platform.SetObserver(nullptr);
   std::string text, why;
   if (recorder.Finish(*game, code, text, why)) qav_web_recorded(text.c_str());

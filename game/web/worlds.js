@@ -34,8 +34,21 @@
       return null;
     }
   }
+  // The world last played from an address, kept in this browser: index.html?last (the installed
+  // page's start) plays it again.
+  var LAST = 'qav9j.world';
+  var last = null;
+  try {
+    last = localStorage.getItem(LAST);
+  } catch (e) { /* no storage: the game's own */ }
   var asked = params.get('land');
   var ours = asked !== null && OURS.indexOf(asked) >= 0 ? asked : '';
+  if (asked === null && params.has('last') && OURS.indexOf(last) >= 0) ours = last;
+  if (!params.has('dropped') && !params.has('replay')) {
+    try {
+      localStorage.setItem(LAST, ours);
+    } catch (e) { /* kept for this visit only */ }
+  }
   var dropped = !ours && params.has('dropped') ? kept() : null;
   var droppedPath = dropped ? '/dropped/' + safe(dropped.file) : '';
   // Why the address's world is not played, when it is not.

@@ -38,6 +38,11 @@ pageTest('page_play', 'WEB_DIR CANVAS.png [PAGE.png]', async ({ page, url, args,
                          document.getElementById('prompt').textContent.includes('Enter'),
                    null, 'the start-up lines and the prompt are shown');
   check(!(await page.evaluate(() => Module.qavWatch)), 'frames ran before Enter');
+  // Without touch the page is as it always was: no buttons beside the canvas, the keys shown.
+  check(await page.evaluate(() => !document.documentElement.classList.contains('touch') &&
+                                  document.getElementById('keys').open &&
+                                  Array.from(document.querySelectorAll('.pad')).every((p) => p.hidden)),
+        'a page without touch shows the touch screen\'s buttons, or hides the keys');
   const ready = await page.evaluate(() => performance.now());
   step(`start-up lines after ${Math.round(ready)} ms: ` +
        JSON.stringify((await text('#console')).trim().split('\n')));

@@ -1,5 +1,6 @@
-// A static server on 127.0.0.1 for the page's tests, on a port the system picks.
-// serve({'/index.html': '/path/to/file', ...}) -> Promise<{url, close()}>; other paths get 404.
+// A static server on 127.0.0.1 for the page's tests, on a port the system picks, or `port`.
+// serve({'/index.html': '/path/to/file', ...}) -> Promise<{url, port, close()}>; other paths get
+// 404. close() ends the connections the browser keeps open too: the server is gone at once.
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
@@ -9,9 +10,11 @@ const TYPES = {
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',  // the browser compiles it as it streams only with this type
   '.data': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
-function serve(files) {
+function serve(files, port = 0) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const file = files[name];
@@ -30,10 +33,14 @@ function serve(files) {
   });
   return new Promise((resolve, reject) => {
     server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(port, '127.0.0.1', () => {
       resolve({
         url: 'http://127.0.0.1:' + server.address().port,
-        close: () => new Promise((done) => server.close(done)),
+        port: server.address().port,
+        close: () => new Promise((done) => {
+          server.close(done);
+          server.closeAllConnections();
+        }),
       });
     });
   });
@@ -44,7 +51,9 @@ function pageFiles(webDir) {
   const files = {};
   for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data', 'recordings.js',
                    'worlds.js', 'convert.js', 'convert.wasm',
-                   'trace.html', 'trace.js', 'trace.wasm', 'trace.data', 'traced.js']) {
+                   'controls.js', 'offline.js', 'sw.js', 'manifest.webmanifest', 'icon-192.png',
+                   'icon-512.png', 'trace.html', 'trace.js', 'trace.wasm', 'trace.data',
+                   'traced.js']) {
     const p = path.join(webDir, f);
     if (!fs.existsSync(p)) throw new Error(p + ': no such file (build the page first)');
     files['/' + f] = p;
