@@ -1,6 +1,6 @@
 #include "platform_headless.h"
 
-#include <iostream>
+#include <cstdio>
 
 namespace qav {
 
@@ -20,7 +20,11 @@ uint64_t HeadlessPlatform::TicksDueNow() {
 
 void HeadlessPlatform::Write(const std::string& text) {
   output_ += text;
-  if (echo_) std::cout << text << std::flush;
+  if (echo_) {
+    // C's standard output rather than a stream: the page links no stream of its own.
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
 }
 
 bool HeadlessPlatform::ReadLine(std::string& line) {

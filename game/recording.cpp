@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "main.h"
 #include "runerror.h"
@@ -61,7 +62,7 @@ bool ParseDecimal(const std::string& t, uint64_t max, uint64_t& out) {
 
 class Parser {
  public:
-  Parser(std::istream& in, const std::string& name) : in_(in), name_(name) {}
+  Parser(const std::string& text, const std::string& name) : text_(text), name_(name) {}
 
   Recording Parse() {
     Recording r;
@@ -135,15 +136,18 @@ class Parser {
                    ", found " + Shown(line_));
       }
     }
-    if (in_.bad()) throw ReadError();
     if (r.version >= 2 && !dataSeen) throw Missing("the file ends before its data line");
     if (endLine == 0) throw Missing("the file ends without its end line (cut short?)");
     return r;
   }
 
  private:
+  // The next line, without its end, as std::getline takes it.
   bool Next() {
-    if (!std::getline(in_, line_)) return false;
+    if (pos_ >= text_.size()) return false;
+    const size_t end = text_.find('\n', pos_);
+    line_ = text_.substr(pos_, end == std::string::npos ? std::string::npos : end - pos_);
+    pos_ = end == std::string::npos ? text_.size() : end + 1;
     ++number_;
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     return true;
@@ -151,18 +155,12 @@ class Parser {
 
   static std::string Num(uint64_t n) { return std::to_string(n); }
 
-  // The system's reason, which the stream keeps in errno.
-  RecordingError ReadError() const {
-    return RecordingError(name_ + ": cannot read the recording: " + std::strerror(errno), 0);
-  }
-
   RecordingError Fail(const std::string& why) const {
     return RecordingError(name_ + ":" + Num(number_) + ": " + why, number_);
   }
 
-  // The line that should come next is not there (or the stream failed).
+  // The line that should come next is not there.
   RecordingError Missing(const std::string& why) {
-    if (in_.bad()) return ReadError();
     ++number_;
     return Fail(why);
   }
@@ -357,7 +355,8 @@ class Parser {
     return bytes;
   }
 
-  std::istream& in_;
+  const std::string& text_;
+  size_t pos_ = 0;
   const std::string& name_;
   std::string line_;
   int number_ = 0;
@@ -461,7 +460,7 @@ void RecordingWriter::Start(const Recording& head) {
       text += '\n';
     }
   }
-  out_ << text;
+  out_ += text;
   stage_ = Stage::Waits;
 }
 
@@ -483,7 +482,7 @@ void RecordingWriter::Wait(const RecordedWait& wait) {
   }
   std::string text = "w " + std::to_string(wait.ms) + " " + std::to_string(wait.ticks);
   for (uint8_t b : wait.keys) text += " " + HexByte(b);
-  out_ << text << '\n';
+  out_ += text + '\n';
 }
 
 void RecordingWriter::Checkpoint(uint32_t frame, uint64_t digest) {
@@ -493,13 +492,13 @@ void RecordingWriter::Checkpoint(uint32_t frame, uint64_t digest) {
   if (lastCheckpoint_ && frame <= *lastCheckpoint_)
     throw std::logic_error("RecordingWriter::Checkpoint: frames rise");
   lastCheckpoint_ = frame;
-  out_ << "c " << frame << ' ' << DigestHex(digest) << '\n';
+  out_ += "c " + std::to_string(frame) + ' ' + DigestHex(digest) + '\n';
 }
 
 void RecordingWriter::End(uint32_t frames, uint64_t digest) {
   if (stage_ != Stage::Waits) throw std::logic_error("RecordingWriter::End outside the waits");
   if (frames == 0) throw std::logic_error("RecordingWriter::End: a game plays at least 1 frame");
-  out_ << "end " << frames << ' ' << DigestHex(digest) << '\n' << std::flush;
+  out_ += "end " + std::to_string(frames) + ' ' + DigestHex(digest) + '\n';
   stage_ = Stage::Ended;
 }
 
@@ -508,7 +507,8 @@ void RecordingWriter::Fail(int error, uint32_t frames, uint64_t digest) {
   if (version_ < 2) throw std::logic_error("RecordingWriter::Fail: version 1 has no error end");
   if (error < 1 || error > 255)
     throw std::logic_error("RecordingWriter::Fail: run-time error " + std::to_string(error));
-  out_ << "fail " << error << ' ' << frames << ' ' << DigestHex(digest) << '\n' << std::flush;
+  out_ += "fail " + std::to_string(error) + ' ' + std::to_string(frames) + ' ' + DigestHex(digest) +
+          '\n';
   stage_ = Stage::Ended;
 }
 
@@ -566,7 +566,7 @@ bool GameRecorder::Finish(const Game& g, int exitCode, std::string& text, std::s
     why = "the game stopped (exit code " + std::to_string(exitCode) + ") before a frame was shown";
     return false;
   }
-  text = out_.str();
+  text = out_;
   return true;
 }
 
@@ -574,11 +574,14 @@ void RecordingWriter::Cut(uint32_t frames, uint64_t digest) {
   if (stage_ != Stage::Waits) throw std::logic_error("RecordingWriter::Cut outside the waits");
   if (version_ < 2) throw std::logic_error("RecordingWriter::Cut: version 1 has no cut end");
   if (frames == 0) throw std::logic_error("RecordingWriter::Cut: no frame was shown");
-  out_ << "cut " << frames << ' ' << DigestHex(digest) << '\n' << std::flush;
+  out_ += "cut " + std::to_string(frames) + ' ' + DigestHex(digest) + '\n';
   stage_ = Stage::Ended;
 }
 
-void WriteRecording(std::ostream& out, const Recording& r) {
+void WriteRecording(std::ostream& out, const Recording& r) { out << RecordingText(r); }
+
+std::string RecordingText(const Recording& r) {
+  std::string out;
   RecordingWriter w(out);
   w.Start(r);
   for (const RecordedWait& wait : r.waits) w.Wait(wait);
@@ -591,10 +594,20 @@ void WriteRecording(std::ostream& out, const Recording& r) {
   } else {
     w.End(r.frames, r.digest);
   }
+  return out;
 }
 
 Recording ParseRecording(std::istream& in, const std::string& name) {
-  return Parser(in, name).Parse();
+  errno = 0;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // The system's reason, which the stream keeps in errno.
+  if (in.bad())
+    throw RecordingError(name + ": cannot read the recording: " + std::strerror(errno), 0);
+  return ParseRecordingText(text, name);
+}
+
+Recording ParseRecordingText(const std::string& text, const std::string& name) {
+  return Parser(text, name).Parse();
 }
 
 Recording LoadRecording(const std::string& path) {
@@ -612,12 +625,17 @@ Recording LoadRecording(const std::string& path) {
 }
 
 std::optional<std::string> DataFileBytes(const std::string& path) {
-  std::ifstream in{path, std::ios::binary};
-  if (!in) return std::nullopt;
-  std::ostringstream all;
-  all << in.rdbuf();  // an empty file inserts nothing, which is no read error
-  if (in.bad()) return std::nullopt;
-  return all.str();
+  // C's files rather than a stream: the page links no stream of its own.
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::string all;
+  char block[4096];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) all.append(block, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return std::nullopt;
+  return all;
 }
 
 uint64_t DataDigest(const std::optional<std::string>& landscape) {

@@ -57,7 +57,6 @@
 #include <istream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -119,21 +118,21 @@ class RecordingError : public std::runtime_error {
 // version does not have) throws std::logic_error before anything of it is written.
 class RecordingWriter {
  public:
-  explicit RecordingWriter(std::ostream& out) : out_(out) {}
+  // Appends to `out`.
+  explicit RecordingWriter(std::string& out) : out_(out) {}
   void Start(const Recording& head);
   // A version-2 head of a game played over the data folder.
   void Start(const std::vector<std::string>& args, const TimeOfDay& time, bool daylight,
              uint64_t dataDigest);
   void Wait(const RecordedWait& wait);
   void Checkpoint(uint32_t frame, uint64_t digest);
-  // Each also flushes the stream.
   void End(uint32_t frames, uint64_t digest);
   void Fail(int error, uint32_t frames, uint64_t digest);
   void Cut(uint32_t frames, uint64_t digest);
 
  private:
   enum class Stage { New, Waits, Ended };
-  std::ostream& out_;
+  std::string& out_;
   Stage stage_ = Stage::New;
   int version_ = kRecordingVersion;
   std::optional<uint32_t> lastCheckpoint_;
@@ -162,7 +161,7 @@ class GameRecorder : public PlayObserver, public FrameObserver {
   bool Finish(const Game& g, int exitCode, std::string& text, std::string& why);
 
  private:
-  std::ostringstream out_;
+  std::string out_;
   RecordingWriter writer_{out_};
   Recording head_;
   TimeOfDay time_{};      // the last time of day the game read
@@ -172,10 +171,13 @@ class GameRecorder : public PlayObserver, public FrameObserver {
   std::string failed_;
 };
 
-// A whole recording through RecordingWriter.
+// A whole recording through RecordingWriter: its text, or written to `out`.
+std::string RecordingText(const Recording& r);
 void WriteRecording(std::ostream& out, const Recording& r);
 
-// Reads a recording; `name` names it in errors. Throws RecordingError.
+// Reads a recording, the text `text` or all of `in`; `name` names it in errors. Throws
+// RecordingError.
+Recording ParseRecordingText(const std::string& text, const std::string& name);
 Recording ParseRecording(std::istream& in, const std::string& name);
 // The file at `path`; one that cannot be opened is a RecordingError too.
 Recording LoadRecording(const std::string& path);

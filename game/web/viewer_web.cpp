@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "recording.h"
@@ -112,9 +112,9 @@ int WatchRecording(WebPlatform& platform, const std::string& path) {
   const std::string name = FileName(path);
   Recording recording;
   try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw RecordingError(name + ": cannot be opened", 0);
-    recording = ParseRecording(in, name);
+    const std::optional<std::string> text = DataFileBytes(path);
+    if (!text) throw RecordingError(name + ": cannot be opened", 0);
+    recording = ParseRecordingText(*text, name);
   } catch (const RecordingError& e) {
     return Refused(platform, e.what(), sim::kExitKeyFile);
   }

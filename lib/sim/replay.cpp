@@ -19,6 +19,10 @@ ReplayPlatform::ReplayPlatform(const Recording& recording, std::ostream& out, st
   SetArgs(recording.args);
 }
 
+ReplayPlatform::ReplayPlatform(const Recording& recording) : recording_(recording) {
+  SetArgs(recording.args);
+}
+
 void ReplayPlatform::WaitBegins(uint32_t ms) {
   SimPlatform::WaitBegins(ms);
   if (!InPlay()) return;

@@ -25,7 +25,9 @@ class ReplayPlatform : public SimPlatform {
     uint32_t msHere = 0, msRecorded = 0;
   };
 
+  // The game's console text to `out` and `err`, or (without them) kept only.
   ReplayPlatform(const Recording& recording, std::ostream& out, std::ostream& err);
+  explicit ReplayPlatform(const Recording& recording);
 
   const Failure& failure() const { return failure_; }
   size_t WaitsUsed() const { return next_; }

@@ -70,7 +70,7 @@ void ReplaySession::Index(const std::function<void(double)>& progress, size_t ke
   interval_ = static_cast<uint32_t>(
       std::max<uint64_t>(1, (uint64_t{recording_.frames} + keptStates) / keptStates));
 
-  ReplayPlatform plat(recording_, console_, console_);
+  ReplayPlatform plat(recording_);  // its start-up lines nobody reads
   ReplayObserver checks(plat, recording_);
   plat.SetObserver(&checks);
   plat.QueueInput("");  // Enter at the start-up prompt
@@ -95,7 +95,7 @@ void ReplaySession::Index(const std::function<void(double)>& progress, size_t ke
 }
 
 void ReplaySession::StartViewing() {
-  plat_ = std::make_unique<ReplayPlatform>(recording_, console_, console_);
+  plat_ = std::make_unique<ReplayPlatform>(recording_);
   plat_->QueueInput("");
   game_ = std::make_unique<Game>(*plat_);
   game_->daylight = recording_.daylight;

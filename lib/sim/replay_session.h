@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,7 +99,6 @@ class ReplaySession {
   uint32_t interval_ = 1;
   std::vector<Kept> kept_;
   std::unique_ptr<TempLandscape> landscape_;
-  std::ostringstream console_;  // the start-up lines, which nobody reads
 
   // The game that is watched.
   std::unique_ptr<ReplayPlatform> plat_;

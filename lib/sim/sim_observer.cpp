@@ -1,6 +1,7 @@
 // The runner's platform and observer, apart from the runner itself: the replay (and the page's
 // viewer of recordings) needs these, never the runner's options, files or trace.
 #include <cstdint>
+#include <ostream>
 
 #include "capture.h"
 #include "runerror.h"
@@ -13,14 +14,19 @@ namespace {
 constexpr uint8_t kEscByte = Make(Scan::Esc);
 }  // namespace
 
+SimPlatform::SimPlatform(std::ostream& out, std::ostream& err)
+    : forward_([&out, &err](const std::string& text, bool error) {
+        (error ? err : out) << text << std::flush;
+      }) {}
+
 void SimPlatform::Write(const std::string& text) {
   HeadlessPlatform::Write(text);
-  out_ << text << std::flush;
+  if (forward_) forward_(text, false);
 }
 
 void SimPlatform::WriteError(const std::string& text) {
   HeadlessPlatform::WriteError(text);
-  err_ << text << std::flush;
+  if (forward_) forward_(text, true);
 }
 
 TimeOfDay SimPlatform::ClockTime() { return LocalTimeOfDay(); }

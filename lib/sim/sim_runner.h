@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -32,7 +33,11 @@ constexpr int kExitRecording = qavlib::kExitBadInput;
 // The headless platform with console output forwarded as it happens and the real time of day.
 class SimPlatform : public HeadlessPlatform {
  public:
-  SimPlatform(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  // The console text to `out` and `err` as it is written.
+  SimPlatform(std::ostream& out, std::ostream& err);
+  // The console text kept only (HeadlessPlatform's), for a replay whose start-up lines nobody
+  // reads; no stream is linked for it.
+  SimPlatform() = default;
   void Write(const std::string& text) override;
   void WriteError(const std::string& text) override;
 
@@ -40,8 +45,7 @@ class SimPlatform : public HeadlessPlatform {
   TimeOfDay ClockTime() override;
 
  private:
-  std::ostream& out_;
-  std::ostream& err_;
+  std::function<void(const std::string& text, bool error)> forward_;
 };
 
 // Feeds the key events and keeps the last frame (the one shown with AbortFlag set). The trace

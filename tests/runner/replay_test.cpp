@@ -41,8 +41,8 @@ class Replay : public ::testing::Test {
                                std::vector<testdata::LandColumn>(WORLDWIDTH, {150, 150}));
     }
     {
-      std::ofstream file(RecPath(), std::ios::binary);
-      RecordingWriter writer(file);
+      std::string text;
+      RecordingWriter writer(text);
       RecordingPlatform plat(&writer, c);
       plat.SetArgs(c.args);
       plat.QueueInput("");
@@ -58,6 +58,8 @@ class Replay : public ::testing::Test {
       EXPECT_EQ(RunGame(*g), 0) << plat.ErrorOutput();
       writer.End(g->FrameCount, keeper.last);
       frameOfWait = plat.frameOfWait;
+      std::ofstream file(RecPath(), std::ios::binary);
+      file << text;
       EXPECT_TRUE(file.good());
     }
     return LoadRecording(RecPath());

@@ -19,15 +19,12 @@
 namespace qav {
 namespace {
 
+// The recording's text, which the stream form writes too.
 std::string Written(const Recording& r) {
   std::ostringstream out;
   WriteRecording(out, r);
+  EXPECT_EQ(out.str(), RecordingText(r));
   return out.str();
-}
-
-Recording Parsed(const std::string& text) {
-  std::istringstream in(text);
-  return ParseRecording(in, "rec.txt");
 }
 
 void ExpectSame(const Recording& a, const Recording& b) {
@@ -45,6 +42,14 @@ void ExpectSame(const Recording& a, const Recording& b) {
   EXPECT_EQ(a.landscape, b.landscape);
   EXPECT_EQ(a.checkpoints, b.checkpoints);
   EXPECT_EQ(a.error, b.error);
+}
+
+// The text read, as the stream form reads it too.
+Recording Parsed(const std::string& text) {
+  const Recording r = ParseRecordingText(text, "rec.txt");
+  std::istringstream in(text);
+  ExpectSame(ParseRecording(in, "rec.txt"), r);
+  return r;
 }
 
 // ---------------------------------------------------------------- the format
@@ -154,19 +159,19 @@ TEST(RecordingFormat, TheDayLookHasItsLine) {
 }
 
 TEST(RecordingFormat, WriterRefusesWhatNoReaderWouldTake) {
-  std::ostringstream out;
+  std::string out;
   RecordingWriter w(out);
   EXPECT_THROW(w.Wait({30, 0, {}}), std::logic_error);
   w.Start(Recording{});
   EXPECT_THROW(w.Start(Recording{}), std::logic_error);
-  const std::string before = out.str();
+  const std::string before = out;
   EXPECT_THROW(w.Wait({30, 0, std::vector<uint8_t>(kMaxKeysPerWait + 1, 1)}), std::logic_error);
   EXPECT_THROW(w.End(0, 0), std::logic_error);
-  EXPECT_EQ(out.str(), before);  // nothing of a refused item is written
+  EXPECT_EQ(out, before);  // nothing of a refused item is written
   w.End(1, 0);
   EXPECT_THROW(w.Wait({30, 0, {}}), std::logic_error);
   EXPECT_THROW(w.End(1, 0), std::logic_error);
-  EXPECT_NO_THROW(Parsed(out.str()));
+  EXPECT_NO_THROW(Parsed(out));
 }
 
 // Every item of version 2 survives the round trip: a landscape of every byte over several lines,
@@ -202,7 +207,7 @@ TEST(RecordingFormat, Version2ItemsSurviveTheRoundTrip) {
 }
 
 TEST(RecordingFormat, TheWriterKeepsEachVersionsItems) {
-  std::ostringstream out;
+  std::string out;
   RecordingWriter v1(out);
   Recording head;
   head.version = 1;

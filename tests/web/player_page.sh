@@ -1,7 +1,8 @@
 #!/bin/sh
 # The player's page (index.html) carries the game alone: none of the headless runner, its
 # SHA-256 or its trace lines, in the module, its loader or the page, all of which the traced page
-# the tests load (trace.html) holds. Says what the player's page weighs, gzipped.
+# the tests load (trace.html) holds; and no C++ streams. Says what the player's page weighs,
+# gzipped.
 # usage: player_page.sh WEB_DIR
 set -eu
 web="$1"
@@ -18,6 +19,11 @@ for text in "qav9j-sim" "--frames" "SHA-256" "crypto.subtle" "EngineSpeed" "Cont
     if holds "$f" "$text"; then echo "FAIL: the player's $f holds \"$text\""; fail=1; fi
   done
 done
+# Nor C++'s streams, which the game does without: their locales alone would weigh more than a
+# third of the module. Told by a message of their own.
+text="unsupported locale for standard input"
+holds trace.wasm "$text" || { echo "FAIL: the traced page's module lacks the streams' \"$text\""; fail=1; }
+if holds index.wasm "$text"; then echo "FAIL: the player's index.wasm holds C++'s streams"; fail=1; fi
 size() { wc -c < "$web/$1" | tr -d ' '; }
 gz() { gzip -9 -c "$web/$1" | wc -c | tr -d ' '; }
 total=0; totalgz=0
@@ -28,5 +34,5 @@ for f in index.html index.js index.wasm index.data recordings.js worlds.js contr
 done
 echo "player_page: the player's page $total bytes, $totalgz gzipped; the traced page's module" \
   "trace.wasm $(size trace.wasm) bytes, $(gz trace.wasm) gzipped"
-[ "$fail" -eq 0 ] && echo "player_page: the player's page holds none of the runner"
+[ "$fail" -eq 0 ] && echo "player_page: the player's page holds none of the runner, nor streams"
 exit "$fail"
