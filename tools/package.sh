@@ -47,7 +47,7 @@ cd "$out"
 rm -f debian/substvars
 quietly "" "" dpkg-shlibdeps -edebian/qav9j/usr/games/{QAV9J,qav9j-sim,dromland2}
 mkdir -p debian/qav9j/DEBIAN
-(cd debian/qav9j && find usr -type f | LC_ALL=C sort | xargs md5sum >DEBIAN/md5sums)
+(cd debian/qav9j && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum >DEBIAN/md5sums)
 dpkg-gencontrol -Pdebian/qav9j
 version="$(dpkg-parsechangelog -SVersion)"
 deb="qav9j_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"
@@ -58,3 +58,4 @@ find debian/qav9j -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 quietly "" "" dpkg-deb --root-owner-group --build debian/qav9j "$deb"
 echo "Made $out/$deb ($(($(stat -c %s "$deb") / 1024)) KB); install it with sudo apt install ./$out/$deb"
 lintian "$deb" || { echo "package: lintian found errors in $out/$deb" >&2; exit 1; }
+echo "lintian found no error in it"
