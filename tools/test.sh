@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Set up, build and run every test: a normal build with the browser build's page, then one
-# under ASan+UBSan.
+# Set up, build and run every test: a normal build with the browser build's page, the Debian
+# package, then a build under ASan+UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -11,6 +11,11 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAV_FAULT_HOOKS=ON \
 cmake --build build -j"$jobs"
 QAV_WEB_DATA=build/data QAV_WEB_BUILD=build-web JOBS="$jobs" tools/web.sh build
 (cd build && ctest --output-on-failure -j"$jobs")
+# The Debian package, from a build of its own (build-deb/), which lintian checks as it is made.
+SECONDS=0
+tools/package.sh
+tests/install/debian_package.sh build-deb/qav9j_*.deb build-deb/build
+echo "package: made and tested in $SECONDS s"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQAV_SANITIZE=ON -DQAV_BENCHMARKS=OFF \
   -DQAV_FAULT_HOOKS=ON >/dev/null
 cmake --build build-asan -j"$jobs"
