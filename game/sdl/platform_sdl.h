@@ -134,9 +134,12 @@ class SdlPlatform : public Platform {
   // A close request or stop signal: Esc while the keyboard handler is installed, otherwise
   // the end of the program (ProgramExit with code 0).
   void TakeStopRequest();
-  // SIGINT and SIGTERM, ours for the whole run (one platform at a time), and given back.
+  // SIGINT and SIGTERM (on Windows Ctrl+C and Ctrl+Break), ours for the whole run (one platform
+  // at a time), and given back.
   void TakeStopSignals();
   void ReleaseStopSignals();
+  // Whether a stop signal came since the last call.
+  static bool StopSignalled();
 
   void EnsureVideo();
   void OpenWindow();
