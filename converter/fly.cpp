@@ -191,6 +191,20 @@ int WaitFor(pid_t pid) {
 }
 #endif
 
+// What the game's exit code `code` leaves to be told, which it cannot say itself; "" for none.
+std::string ExitProblem(const std::string& game, int code) {
+  switch (code) {
+    case qavlib::kExitUsage:
+      return game + " refused the command line it was given (exit code " +
+             std::to_string(qavlib::kExitUsage) +
+             "): it may be older than this dromland2 and not know --land.";
+    case qavlib::kExitNoData:
+      return game + " could not enter its data folder (exit code " +
+             std::to_string(qavlib::kExitNoData) + ").";
+    default: return "";
+  }
+}
+
 }  // namespace
 
 std::string GameProgram() {
@@ -311,16 +325,7 @@ std::string GameEndProblem(const std::string& program, int status) {
     std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
     return game + " was ended by the exception " + hex + ".";
   }
-  switch (status) {
-    case qavlib::kExitUsage:
-      return game + " refused the command line it was given (exit code " +
-             std::to_string(qavlib::kExitUsage) +
-             "): it may be older than this dromland2 and not know --land.";
-    case qavlib::kExitNoData:
-      return game + " could not enter its data folder (exit code " +
-             std::to_string(qavlib::kExitNoData) + ").";
-    default: return "";
-  }
+  return ExitProblem(game, status);
 }
 
 int ExitCodeOf(int status) { return status; }
@@ -362,18 +367,9 @@ std::string GameEndProblem(const std::string& program, int status) {
     return game + " was ended by signal " + std::to_string(sig) + " (" + strsignal(sig) + ").";
   }
   if (!WIFEXITED(status)) return "";
-  switch (WEXITSTATUS(status)) {
-    case qavlib::kExitUsage:
-      return game + " refused the command line it was given (exit code " +
-             std::to_string(qavlib::kExitUsage) +
-             "): it may be older than this dromland2 and not know --land.";
-    case qavlib::kExitNoData:
-      return game + " could not enter its data folder (exit code " +
-             std::to_string(qavlib::kExitNoData) + ").";
-    case 127:  // the child of a spawn that could not run the program
-      return game + " could not be run (exit code 127).";
-    default: return "";
-  }
+  // 127: the child of a spawn that could not run the program.
+  if (WEXITSTATUS(status) == 127) return game + " could not be run (exit code 127).";
+  return ExitProblem(game, WEXITSTATUS(status));
 }
 
 int ExitCodeOf(int status) {

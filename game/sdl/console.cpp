@@ -87,6 +87,15 @@ void SdlPlatform::Write(const std::string& text) { std::cout << text << std::flu
 
 void SdlPlatform::WriteError(const std::string& text) { std::cerr << text << std::flush; }
 
+std::string FatalBoxText(const std::string& text) {
+  const char* off = std::getenv("QAV9J_NO_MESSAGE_BOX");
+  if (off && *off && std::string(off) != "0") return "";
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  return text + "\n\nQAV9J reads its data files from the folder it plays in" +
+         (folder.empty() ? "." : ", which was:\n" + folder);
+}
+
 #ifndef _WIN32
 bool SdlPlatform::ReadLine(std::string& line) {
   // Without a display the player would press Enter for nothing: say so before the prompt.
@@ -117,12 +126,8 @@ bool SdlPlatform::ReadLine(std::string& line) {
 void SdlPlatform::FatalBox(const std::string& text) {
   // A player who started the game from a desktop has no terminal to read the message on.
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return;
-  const char* off = std::getenv("QAV9J_NO_MESSAGE_BOX");
-  if (off && *off && std::string(off) != "0") return;
-  std::error_code ec;
-  const std::string folder = std::filesystem::current_path(ec).string();
-  const std::string shown = text + "\n\nQAV9J reads its data files from the folder it plays in" +
-                            (folder.empty() ? "." : ", which was:\n" + folder);
+  const std::string shown = FatalBoxText(text);
+  if (shown.empty()) return;
   // While the box is up a stop signal ends the program, and the box with it.
   static const bool forkHandled = pthread_atfork(BoxForkPrepare, nullptr, BoxForkChild) == 0;
   (void)forkHandled;

@@ -5,8 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -121,12 +119,8 @@ bool SdlPlatform::ReadLine(std::string& line) {
 void SdlPlatform::FatalBox(const std::string& text) {
   // A player who started the game from a desktop has no console to read the message on.
   if (qavlib::OnConsole(STD_INPUT_HANDLE) && qavlib::OnConsole(STD_OUTPUT_HANDLE)) return;
-  const char* off = std::getenv("QAV9J_NO_MESSAGE_BOX");
-  if (off && *off && std::string(off) != "0") return;
-  std::error_code ec;
-  const std::string folder = std::filesystem::current_path(ec).string();
-  const std::string shown = text + "\n\nQAV9J reads its data files from the folder it plays in" +
-                            (folder.empty() ? "." : ", which was:\n" + folder);
+  const std::string shown = FatalBoxText(text);
+  if (shown.empty()) return;
   // While the box is up Ctrl+C ends the program, and the box with it, as Windows ends any.
   if (signalsOwned_) SetConsoleCtrlHandler(OnConsoleCtrl, FALSE);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QAV9J", shown.c_str(), window_);

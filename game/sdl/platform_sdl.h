@@ -49,6 +49,10 @@ class DisplayError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A fatal error's message box text, naming the folder the game read its files from; empty when
+// QAV9J_NO_MESSAGE_BOX turns the box off.
+std::string FatalBoxText(const std::string& text);
+
 // The default heap capacity, or the number in QAV9J_HEAP_BYTES when it holds one.
 size_t HeapCapacityFromEnv();
 

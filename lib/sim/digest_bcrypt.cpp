@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "digest.h"
-#include "fault_hook.h"
 
 namespace qav::sim {
 
@@ -32,13 +31,6 @@ BCRYPT_ALG_HANDLE Provider() {
 }  // namespace
 
 std::string Sha256Hex(const uint8_t* p, size_t n) {
-#ifdef QAV_FAULT_HOOKS
-  // The tests' build: QAV9J_FAULT=digest:N fails the Nth digest (from 0), as a broken library.
-  static const std::optional<uint32_t> failAt = FaultFrame("digest");
-  static uint32_t calls = 0;
-  if (failAt && calls++ == *failAt)
-    throw DigestError("SHA-256 from BCrypt failed: the tests' fault hook");
-#endif
   BCRYPT_HASH_HANDLE hash = nullptr;
   NTSTATUS status = BCryptCreateHash(Provider(), &hash, nullptr, 0, nullptr, 0, 0);
   if (!BCRYPT_SUCCESS(status)) Fail("BCryptCreateHash", status);
@@ -57,14 +49,7 @@ std::string Sha256Hex(const uint8_t* p, size_t n) {
   const char* step = BCRYPT_SUCCESS(status) ? nullptr : "BCryptHashData or BCryptFinishHash";
   BCryptDestroyHash(hash);
   if (step) Fail(step, status);
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(2 * sizeof digest);
-  for (unsigned char byte : digest) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
+  return LowerHex(digest, sizeof digest);
 }
 
 }  // namespace qav::sim
