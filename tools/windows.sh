@@ -161,10 +161,7 @@ fi
 # ---------------------------------------------------------------- the game
 
 if [ -z "$data" ]; then
-  echo "Making the data files natively in $native..."
-  mkdir -p "$native"
-  run "$native/windows-data.log" cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DQAV_DEVELOPER=OFF
-  run "$native/windows-data.log" cmake --build "$native" -j"$jobs" --target game_data
+  native_data "$native" "$jobs" "$native/windows-data.log"
   data="$native/data"
 fi
 

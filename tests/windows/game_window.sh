@@ -5,10 +5,13 @@
 # recording written whole, and that recording replays natively as recorded.
 #   game_window.sh NATIVE_SIM DATA SHOT.png
 set -euo pipefail
+# The desktop's window tests' way of starting the game and waiting for it, with the game run
+# under Wine through a script of ours (written once the work folder is there).
+QAV9J=wine-qav9j MAKE_TEST_DATA=none
+source "$(dirname "$0")/../e2e/qav9j_lib.sh"
 source "$(dirname "$0")/wine_lib.sh"
 [ $# -eq 3 ] || fail "usage: $0 NATIVE_SIM DATA SHOT.png"
 sim="$1" data="$2" shot="$3"
-fail_logs="out err xvfb.log"
 trap 'exec 7>&- 2>/dev/null || true; wineserver -k 2>/dev/null || true; cleanup' EXIT
 command -v xdotool >/dev/null && command -v import >/dev/null || fail "xdotool and ImageMagick are needed"
 unpack
@@ -17,20 +20,16 @@ start_x
 # started may have another display, or none).
 export WINEPREFIX="$work/prefix"
 wineboot -i >"$work/boot.log" 2>&1 || fail "wineboot: $(cat "$work/boot.log")"
-mkdir "$work/elsewhere"
+# The game plays from a folder holding no data.
+game_dir="$work/elsewhere"
+mkdir "$game_dir"
+printf '#!/bin/sh\nexec wine "%s/QAV9J.exe" "$@"\n' "$win" >"$work/qav9j"
+chmod +x "$work/qav9j"
+QAV9J="$work/qav9j"
 
-window_id() { xdotool search --onlyvisible --name '^QAV9J$' 2>/dev/null | head -n1; }
-has_window() { [ -n "$(window_id)" ]; }
-startup_done() { [ "$(wc -l <"$work/out")" -ge 5 ]; }
-game_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-
-# The game with ARGS from a folder holding no data, its console input on descriptor 7.
-start_game() {
-  rm -f "$work/in"
-  mkfifo "$work/in"
-  (cd "$work/elsewhere" && exec wine "$win/QAV9J.exe" "$@" <"$work/in" >"$work/out" 2>"$work/err") &
-  app_pid=$!
-  exec 7>"$work/in"
+# The game with ARGS, its start-up lines, Enter, and its window (`winid`).
+start_in_wine() {
+  start_game "$@"
   wait_for 30 startup_done || fail "the start-up lines did not appear"
   local expected
   expected="$(printf '%s\n' "Free memory now: 16777216." "Memory alloced..." "Building pictures loaded..." \
@@ -44,12 +43,8 @@ start_game() {
   winid="$(window_id)"
 }
 
-wait_for_end() {
-  wait_for 20 game_ended || fail "the game did not end ($1)"
-  rc=0
-  wait "$app_pid" || rc=$?
-  app_pid=""
-  exec 7>&-
+expect_clean_end() {
+  wait_for_end "$1"
   [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
   [ "$(unix_lines "$work/out" | tail -n1)" = "16777216" ] || fail "no final free-memory line after $1"
 }
@@ -83,7 +78,7 @@ PY
 export E2E_DIR="$e2e_dir"
 
 # --- Esc ends it.
-start_game -1
+start_in_wine -1
 eval "$(xdotool getwindowgeometry --shell "$winid")"
 sleep 1
 wait_for 20 shows_world || fail "the window does not show the world"
@@ -91,14 +86,14 @@ mkdir -p "$(dirname "$shot")"
 convert "$work/shot.ppm" "$shot"
 xdotool windowfocus --sync "$winid"
 xdotool key Escape
-wait_for_end "Esc"
+expect_clean_end "Esc"
 echo "QAV9J.exe: the window showed the world ($shot), Esc ended it with exit code 0"
 
 # --- Ctrl+C during play ends it as Esc, and the recording is written.
-start_game --record="$work/run.qrec" -1
+start_in_wine --record="$work/run.qrec" -1
 sleep 2
 kill -INT "$app_pid"
-wait_for_end "Ctrl+C"
+expect_clean_end "Ctrl+C"
 [ -s "$work/run.qrec" ] || fail "no recording after Ctrl+C"
 "$sim" --data "$data" --replay "$work/run.qrec" >"$work/replay" 2>&1 ||
   fail "the recording did not replay natively: $(cat "$work/replay")"

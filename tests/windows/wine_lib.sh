@@ -1,8 +1,8 @@
 # Shared by the Windows tests: the zip unpacked into the work folder, and its programs run under
 # Wine in the tests' prefix. Source it after `set -euo pipefail`; it brings tests/e2e/xlib.sh (the
-# work folder, fail, wait_for, start_x). Needs QAV_WIN_ZIP (the zip) and WINEPREFIX.
+# work folder, fail, wait_for, start_x) unless that is there already. Needs QAV_WIN_ZIP (the zip) and WINEPREFIX.
 # shellcheck source=tests/e2e/xlib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xlib.sh"
+[ -n "${e2e_dir:-}" ] || source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xlib.sh"
 : "${QAV_WIN_ZIP:?QAV_WIN_ZIP must name the Windows zip (tools/windows.sh)}"
 : "${WINEPREFIX:?WINEPREFIX must name a Wine prefix for the tests}"
 export WINEPREFIX
