@@ -12,7 +12,7 @@ namespace {
 
 // Where the processor has wider vectors, the row step is built for them as well and the
 // fitting one is chosen when the program starts.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
 #define DROMLAND2_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define DROMLAND2_VECTOR_CLONES

@@ -1,5 +1,9 @@
 // dromland2: with no argument a window; on the command line a conversion, a folder of them,
 // or the way back from a landscape file to a picture.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -113,6 +117,11 @@ int ConvertOne(const std::string& source, const std::string& destination) {
 
 int main(int argc, char** argv) {
   if (argc == 1) {
+#ifdef _WIN32
+    // Started from Explorer, the console Windows made for this program alone shows nothing.
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+#endif
     const std::string data = DataFolder();
     return dromland2::RunForm1(data + "/nland2.bmp", data + "/nqav2.ln2", data);
   }

@@ -8,7 +8,6 @@
 #include <FL/Fl_Widget.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -129,7 +128,7 @@ struct TPreview::Widgets {
   std::string summaryText;
   std::string title;
   std::string destination;  // the landscape file shown, which Fly plays
-  pid_t game = 0;           // the game Fly started, until it has ended
+  GameProcess game{};       // the game Fly started, until it has ended
   std::string gameProgram;
 };
 
@@ -142,7 +141,7 @@ void TPreview::OnFly(Fl_Widget*, void* preview) { static_cast<TPreview*>(preview
 
 void TPreview::Fly() {
   Widgets& w = *w_;
-  if (w.game > 0) return;
+  if (w.game != GameProcess{}) return;
   try {
     const std::vector<std::string> command = FlyCommand(w.destination, gameData_, FlyGameArgs());
     w.game = StartGame(command);
@@ -160,16 +159,15 @@ void TPreview::Fly() {
 void TPreview::WatchGame(void* preview) {
   TPreview& self = *static_cast<TPreview*>(preview);
   Widgets& w = *self.w_;
-  int status = 0;
-  const pid_t ended = waitpid(w.game, &status, WNOHANG);
-  if (ended == 0 || (ended < 0 && errno == EINTR)) {
+  std::optional<int> status;
+  if (!GameEnded(w.game, status)) {
     Fl::repeat_timeout(kWatchSeconds, WatchGame, preview);
     return;
   }
-  w.game = 0;
+  w.game = GameProcess{};
   w.fly->label("&Fly");
   w.fly->activate();
-  const std::string problem = ended > 0 ? GameEndProblem(w.gameProgram, status) : "";
+  const std::string problem = status ? GameEndProblem(w.gameProgram, *status) : "";
   if (!problem.empty()) {
     fl_message_title("dromland2: error");
     fl_alert("%s", problem.c_str());

@@ -1,5 +1,6 @@
 // Where a program finds the game's data files when it is not told: share/qav9j beside the
-// folder of an installed program, else the data folder of the build it came from.
+// folder of an installed program, else the data folder of the build it came from. On Windows the
+// program's own folder, where the zip lays them.
 #pragma once
 
 #include <filesystem>
@@ -7,11 +8,12 @@
 
 namespace qavlib {
 
-// This program's own file (from /proc/self/exe); empty when it cannot be told.
+// This program's own file (from /proc/self/exe, or GetModuleFileNameW); empty when it cannot
+// be told.
 std::filesystem::path ProgramFile();
 
 // For the program `program`: its installation's share/qav9j when that is a folder, else
-// `buildData`.
+// `buildData`; on Windows the program's folder.
 std::filesystem::path DataFolderFor(const std::filesystem::path& program,
                                     const std::filesystem::path& buildData);
 

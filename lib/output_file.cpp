@@ -1,8 +1,18 @@
 #include "output_file.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <filesystem>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -22,6 +32,8 @@ int LastError() { return errno != 0 ? errno : EIO; }
   throw WriteError(path, err, false);
 }
 [[noreturn]] void FailWrite(const std::string& path, int err) { throw WriteError(path, err, true); }
+
+#ifndef _WIN32
 
 // The name as an absolute one, kept as written otherwise (no links resolved); as it is when the
 // current folder cannot be told.
@@ -61,6 +73,96 @@ int PlaceWithoutReplacing(const std::string& temp, const std::string& target) {
   return 0;
 }
 
+#else  // Windows: a temporary file beside the destination, put in its place by MoveFileExW.
+
+// A name as the system's wide one, converted as std::filesystem converts it, so that the two agree.
+std::wstring Wide(const std::string& name) { return std::filesystem::path(name).wstring(); }
+
+// The errno for a system error, as the C library maps the usual ones.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    default: return EIO;
+  }
+}
+int LastSystemError() { return ErrnoOf(GetLastError()); }
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
+// What has the name: through a link, the file it points at (its final name in `real`).
+struct Found {
+  bool named = false;   // anything, even a link to nowhere
+  bool exists = false;  // something reached through it
+  bool link = false;
+  bool folder = false;
+  bool regular = false;  // a file on a disk, not a device or a pipe
+  DWORD attributes = 0;
+  std::wstring real;
+};
+
+Found Look(const std::wstring& name) {
+  Found f;
+  const DWORD own = GetFileAttributesW(name.c_str());
+  f.named = own != INVALID_FILE_ATTRIBUTES;
+  f.link = f.named && (own & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  // Opened for nothing but its attributes, a folder too, through links.
+  const HANDLE h =
+      CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return f;
+  f.exists = true;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const DWORD type = GetFileType(h);
+  if (type == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info)) {
+    f.attributes = info.dwFileAttributes;
+    f.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    f.regular = !f.folder;
+    if (f.link) {
+      wchar_t real[MAX_PATH * 4];
+      const DWORD n = GetFinalPathNameByHandleW(h, real, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+      if (n > 0 && n < MAX_PATH * 4) f.real.assign(real, n);
+    }
+  }
+  CloseHandle(h);
+  return f;
+}
+
+// As CreateBeside above: a new file of a name of its own beside `target`, made only where nothing
+// has that name, not inherited by programs this one starts.
+int CreateBeside(const std::wstring& target, std::wstring& name) {
+  static std::atomic<unsigned> made{0};
+  constexpr int kTries = 100;
+  for (int i = 0; i < kTries; ++i) {
+    name = target + L"." + std::to_wstring(_getpid()) + L"-" + std::to_wstring(made++) + L".part";
+    const int fd = _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                          _S_IREAD | _S_IWRITE);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+#endif
+
 }  // namespace
 
 WriteError::WriteError(const std::string& path, int error, bool begun)
@@ -71,6 +173,7 @@ WriteError::WriteError(const std::string& path, int error, bool begun)
 
 std::string WriteError::Reason() const { return std::strerror(error_); }
 
+#ifndef _WIN32
 OutputFile::OutputFile(const std::string& destination, WriteOptions options)
     : destination_(destination), target_(Absolute(destination)), options_(options) {
   if (destination.empty()) FailCreate(destination, ENOENT);  // as open("") would say
@@ -116,6 +219,54 @@ OutputFile::OutputFile(const std::string& destination, WriteOptions options)
   }
 }
 
+#else
+
+// As above, with what Windows has for links and modes: a link is followed to the file it points
+// at, which is replaced; a read-only file is refused; the replaced file's attributes (hidden,
+// say) stay with the new one.
+OutputFile::OutputFile(const std::string& destination, WriteOptions options)
+    : destination_(destination), target_(Absolute(destination)), options_(options) {
+  if (destination.empty()) FailCreate(destination, ENOENT);
+  const std::wstring name = Wide(destination);
+  const Found found = Look(name);
+  if (found.named && options.neverReplace) FailCreate(destination, EEXIST);
+  std::wstring target = Wide(target_);
+  if (found.exists && found.link && !found.real.empty()) target = found.real;
+  if (found.folder) FailCreate(destination, EISDIR);
+  int fd;
+  if (found.exists && !found.regular) {
+    fd = _wopen(name.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) FailCreate(destination, LastError());
+  } else {
+    if (found.exists && (found.attributes & FILE_ATTRIBUTE_READONLY))
+      FailCreate(destination, EACCES);
+    std::wstring temp;
+    fd = CreateBeside(target, temp);
+    if (fd < 0) FailCreate(destination, LastError());
+    temp_ = std::filesystem::path(temp).string();
+    wideTemp_ = temp;
+    wideTarget_ = target;
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE;
+    if (found.exists && (found.attributes & kKept) != FILE_ATTRIBUTE_ARCHIVE &&
+        !SetFileAttributesW(temp.c_str(), found.attributes & kKept)) {
+      const int err = LastSystemError();
+      _close(fd);
+      Discard();
+      FailCreate(destination, err);
+    }
+  }
+  file_ = _fdopen(fd, "wb");
+  if (!file_) {
+    const int err = LastError();
+    _close(fd);
+    Discard();
+    FailCreate(destination, err);
+  }
+}
+
+#endif
+
 OutputFile::~OutputFile() {
   if (file_) std::fclose(file_);
   Discard();
@@ -126,6 +277,8 @@ void OutputFile::Write(const void* bytes, size_t count) {
   errno = 0;
   if (std::fwrite(bytes, 1, count, file_) != count) FailWrite(destination_, LastError());
 }
+
+#ifndef _WIN32
 
 void OutputFile::Seek(uint64_t offset) {
   if (!file_) FailWrite(destination_, EBADF);
@@ -165,6 +318,50 @@ void OutputFile::Discard() {
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
 }
+#else
+
+void OutputFile::Seek(uint64_t offset) {
+  if (!file_) FailWrite(destination_, EBADF);
+  if (!Seekable()) FailWrite(destination_, ESPIPE);
+  if (offset > static_cast<uint64_t>(INT64_MAX)) FailWrite(destination_, EOVERFLOW);
+  errno = 0;
+  if (_fseeki64(file_, static_cast<int64_t>(offset), SEEK_SET) != 0)
+    FailWrite(destination_, LastError());
+}
+
+void OutputFile::Commit() {
+  if (!file_) FailWrite(destination_, EBADF);
+  std::FILE* f = file_;
+  file_ = nullptr;
+  errno = 0;
+  int err = std::fflush(f) != 0 ? LastError() : 0;
+  if (err == 0 && options_.sync && !temp_.empty() &&
+      !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))))
+    err = LastSystemError();
+  if (std::fclose(f) != 0 && err == 0) err = LastError();
+  if (err == 0 && !temp_.empty()) {
+    // One step of the system's: the name is taken only while it is free when never replacing.
+    const DWORD how =
+        MOVEFILE_WRITE_THROUGH | (options_.neverReplace ? 0 : MOVEFILE_REPLACE_EXISTING);
+    if (!MoveFileExW(wideTemp_.c_str(), wideTarget_.c_str(), how)) err = LastSystemError();
+    if (err == 0) {
+      temp_.clear();
+      wideTemp_.clear();
+    }
+  }
+  if (err != 0) {
+    Discard();
+    FailWrite(destination_, err);
+  }
+}
+
+void OutputFile::Discard() {
+  if (!wideTemp_.empty()) _wunlink(wideTemp_.c_str());
+  temp_.clear();
+  wideTemp_.clear();
+}
+
+#endif
 
 void WriteFile(const std::string& destination, const void* bytes, size_t count,
                WriteOptions options) {

@@ -76,6 +76,9 @@ class OutputFile {
   std::string destination_;  // as the user named it, for messages
   std::string target_;       // the absolute name that is replaced
   std::string temp_;         // the unique name while the file is unfinished
+#ifdef _WIN32
+  std::wstring wideTemp_, wideTarget_;  // the same names as the system's
+#endif
   WriteOptions options_;
   std::FILE* file_ = nullptr;
 };

@@ -19,3 +19,16 @@ quietly() {
   fi
   [ -z "$temp" ] || rm -f "$temp"
 }
+
+# native_data FOLDER JOBS LOG: the game's data files made by a native build of only what playing
+# needs in FOLDER (its data/ then holds them), for a build that cannot run mkdata itself; the
+# build's words are kept in LOG, shown only when it fails.
+native_data() {
+  local folder="$1" jobs="$2" log="$3"
+  echo "Making the data files natively in $folder..."
+  mkdir -p "$folder"
+  quietly "$log" "failed: the native build of the data files in $folder" \
+    cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Release -DQAV_DEVELOPER=OFF
+  quietly "$log" "failed: the native build of the data files in $folder" \
+    cmake --build "$folder" -j"$jobs" --target game_data
+}

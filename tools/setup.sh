@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing.
-#   tools/setup.sh play   what building and playing the game needs
-#   tools/setup.sh web    that, and Emscripten for the browser build (tools/web.sh)
-#   tools/setup.sh        all of that, and what the tests, benchmarks and developer tools need
+#   tools/setup.sh play     what building and playing the game needs
+#   tools/setup.sh web      that, and Emscripten for the browser build (tools/web.sh)
+#   tools/setup.sh package  what play needs, and Debian's packaging tools (tools/package.sh)
+#   tools/setup.sh windows  what play needs, and MinGW-w64 with what tools/windows.sh builds with
+#   tools/setup.sh          all of that, and what the tests, benchmarks and developer tools need
 set -euo pipefail
 # shellcheck source=tools/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -11,7 +13,16 @@ mode="${1:-}"
 # FFmpeg's libraries make its videos (qav9j-sim --video).
 packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libpng-dev libssl-dev
           libavcodec-dev libavformat-dev libavutil-dev)
-if [ "$mode" = web ]; then
+# dpkg-dev computes the package's dependencies and writes its control file; lintian checks it.
+package_tools=(dpkg-dev lintian)
+# The Windows build: Debian's MinGW-w64 (its POSIX threads variant, for std::thread), Ninja,
+# dpkg-dev for apt-get source, zip for the zip.
+windows_tools=(g++-mingw-w64-x86-64-posix ninja-build dpkg-dev zip)
+if [ "$mode" = package ]; then
+  packages+=("${package_tools[@]}")
+elif [ "$mode" = windows ]; then
+  packages+=("${windows_tools[@]}")
+elif [ "$mode" = web ]; then
   # Debian's Emscripten, unless one is on the PATH already (never SDL's browser port, which a
   # build would fetch from the internet).
   command -v emcmake >/dev/null && command -v emcc >/dev/null || packages+=(emscripten)
@@ -24,6 +35,8 @@ elif [ "$mode" != play ]; then
   # The browser build and its page's tests: Debian's Emscripten and Chromium; node and npm come
   # with the machine's Node.js, else from Debian.
   packages+=(emscripten chromium)
+  # The test command makes the Debian package too, and the Windows zip, which it runs under Wine.
+  packages+=("${package_tools[@]}" "${windows_tools[@]}" wine64)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
 fi

@@ -51,10 +51,7 @@ run() {
 }
 
 if [ -z "$data" ]; then
-  echo "Making the data files natively in $native..."
-  mkdir -p "$native"
-  run "$native/web-data.log" cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DQAV_DEVELOPER=OFF
-  run "$native/web-data.log" cmake --build "$native" -j"$jobs" --target game_data
+  native_data "$native" "$jobs" "$native/web-data.log"
   data="$native/data"
 fi
 

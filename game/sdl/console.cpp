@@ -1,9 +1,11 @@
 // Stop signals and the console: Ctrl+C and kill as Esc during play, the Enter prompt, and the
-// message box of a fatal error.
+// message box of a fatal error. Windows has its own in console_windows.cpp.
+#ifndef _WIN32
 #include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -16,6 +18,7 @@
 
 namespace qav {
 
+#ifndef _WIN32
 // ---------------------------------------------------------------- stop signals
 
 namespace {
@@ -57,11 +60,15 @@ void SdlPlatform::ReleaseStopSignals() {
   gSignalsTaken = signalsOwned_ = false;
 }
 
+bool SdlPlatform::StopSignalled() {
+  if (!gStopSignal) return false;
+  gStopSignal = 0;
+  return true;
+}
+#endif
+
 void SdlPlatform::TakeStopRequest() {
-  if (gStopSignal) {
-    gStopSignal = 0;
-    stopPending_ = true;
-  }
+  if (StopSignalled()) stopPending_ = true;
   if (!stopPending_) return;
   stopPending_ = false;
   // During play a request to stop is the player's Esc; before it, nothing is left to lose.
@@ -78,6 +85,18 @@ void SdlPlatform::TakeStopRequest() {
 
 void SdlPlatform::Write(const std::string& text) { std::cout << text << std::flush; }
 
+void SdlPlatform::WriteError(const std::string& text) { std::cerr << text << std::flush; }
+
+std::string FatalBoxText(const std::string& text) {
+  const char* off = std::getenv("QAV9J_NO_MESSAGE_BOX");
+  if (off && *off && std::string(off) != "0") return "";
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  return text + "\n\nQAV9J reads its data files from the folder it plays in" +
+         (folder.empty() ? "." : ", which was:\n" + folder);
+}
+
+#ifndef _WIN32
 bool SdlPlatform::ReadLine(std::string& line) {
   // Without a display the player would press Enter for nothing: say so before the prompt.
   EnsureVideo();
@@ -104,17 +123,11 @@ bool SdlPlatform::ReadLine(std::string& line) {
   }
 }
 
-void SdlPlatform::WriteError(const std::string& text) { std::cerr << text << std::flush; }
-
 void SdlPlatform::FatalBox(const std::string& text) {
   // A player who started the game from a desktop has no terminal to read the message on.
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return;
-  const char* off = std::getenv("QAV9J_NO_MESSAGE_BOX");
-  if (off && *off && std::string(off) != "0") return;
-  std::error_code ec;
-  const std::string folder = std::filesystem::current_path(ec).string();
-  const std::string shown = text + "\n\nQAV9J reads its data files from the folder it plays in" +
-                            (folder.empty() ? "." : ", which was:\n" + folder);
+  const std::string shown = FatalBoxText(text);
+  if (shown.empty()) return;
   // While the box is up a stop signal ends the program, and the box with it.
   static const bool forkHandled = pthread_atfork(BoxForkPrepare, nullptr, BoxForkChild) == 0;
   (void)forkHandled;
@@ -128,5 +141,6 @@ void SdlPlatform::FatalBox(const std::string& text) {
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGTERM, &oldTerm, nullptr);
 }
+#endif
 
 }  // namespace qav

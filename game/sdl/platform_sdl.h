@@ -49,6 +49,10 @@ class DisplayError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A fatal error's message box text, naming the folder the game read its files from; empty when
+// QAV9J_NO_MESSAGE_BOX turns the box off.
+std::string FatalBoxText(const std::string& text);
+
 // The default heap capacity, or the number in QAV9J_HEAP_BYTES when it holds one.
 size_t HeapCapacityFromEnv();
 
@@ -134,9 +138,12 @@ class SdlPlatform : public Platform {
   // A close request or stop signal: Esc while the keyboard handler is installed, otherwise
   // the end of the program (ProgramExit with code 0).
   void TakeStopRequest();
-  // SIGINT and SIGTERM, ours for the whole run (one platform at a time), and given back.
+  // SIGINT and SIGTERM (on Windows Ctrl+C and Ctrl+Break), ours for the whole run (one platform
+  // at a time), and given back.
   void TakeStopSignals();
   void ReleaseStopSignals();
+  // Whether a stop signal came since the last call.
+  static bool StopSignalled();
 
   void EnsureVideo();
   void OpenWindow();

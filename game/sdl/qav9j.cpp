@@ -1,6 +1,10 @@
 // QAV9J: the game on SDL2, with the player's settings around it.
 #define SDL_MAIN_HANDLED
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -33,9 +37,14 @@ std::string RecordingTargetProblem(const std::filesystem::path& path) {
   if (fs::is_directory(path, ec)) return "it is a folder";
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   if (!fs::is_directory(folder, ec)) return "there is no folder " + folder.string();
+#ifdef _WIN32
+  // Windows keeps no modes but the read-only mark, which _waccess reads.
+  if (_waccess((fs::exists(path, ec) ? path : folder).c_str(), 2) != 0) return std::strerror(errno);
+#else
   if (fs::exists(path, ec) ? access(path.c_str(), W_OK) != 0
                            : access(folder.c_str(), W_OK | X_OK) != 0)
     return std::strerror(errno);
+#endif
   return "";
 }
 
@@ -117,8 +126,7 @@ int main(int argc, char** argv) {
   }
 
   // Its warnings go to standard error, before play.
-  const qav::LoadedSettings loaded = qav::LoadSettings(
-      qav::SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), std::cerr);
+  const qav::LoadedSettings loaded = qav::LoadSettings(qav::UserSettingsPath(), std::cerr);
   const qav::Settings& s = loaded.settings;
   qav::SdlPlatform platform;
   platform.SetArgs(cl.gameArgs);

@@ -2,12 +2,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "output_file.h"
+#ifdef _WIN32
+#include "known_folder.h"
+#endif
 #include "png_writer.h"
 #include "screen_rgb.h"
 
@@ -71,6 +75,16 @@ fs::path PicturesFolder(const char* xdgConfigHome, const char* home,
   return pictures.value_or(homeDir / "Pictures") / "QAV9J";
 }
 
+fs::path UserPicturesFolder() {
+#ifdef _WIN32
+  const fs::path pictures = PicturesKnownFolder();
+  return pictures.empty() ? pictures : pictures / "QAV9J";
+#else
+  return PicturesFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
+                        std::getenv("XDG_PICTURES_DIR"));
+#endif
+}
+
 std::string ScreenshotName(int year, int month, int day, int hour, int min, int sec, int n) {
   char name[96];
   if (n > 0) {
@@ -88,7 +102,11 @@ bool SaveScreenshot(const fs::path& folder, const uint8_t* screen,
                     std::string& error) {
   const std::time_t now = std::time(nullptr);
   std::tm when{};
+#ifdef _WIN32
+  if (localtime_s(&when, &now) != 0) {
+#else
   if (localtime_r(&now, &when) == nullptr) {
+#endif
     error = "cannot write a screenshot in " + folder.string() + ": the time of day is unknown";
     return false;
   }

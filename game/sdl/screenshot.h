@@ -16,6 +16,10 @@ namespace qav {
 std::filesystem::path PicturesFolder(const char* xdgConfigHome, const char* home,
                                      const char* xdgPicturesDirEnv);
 
+// This user's folder for screenshots: PicturesFolder from the environment, on Windows QAV9J in
+// the known folder Pictures. Empty when there is none.
+std::filesystem::path UserPicturesFolder();
+
 // "qav9j-YYYYMMDD-HHMMSS.png"; with "-n" before ".png" when n > 0.
 std::string ScreenshotName(int year, int month, int day, int hour, int min, int sec, int n);
 

@@ -9,6 +9,9 @@
 #include <system_error>
 
 #include "output_file.h"
+#ifdef _WIN32
+#include "known_folder.h"
+#endif
 
 namespace qav {
 
@@ -29,6 +32,16 @@ std::optional<fs::path> SettingsPath(const char* xdgConfigHome, const char* home
   if (home != nullptr && home[0] == '/')
     return fs::path(home) / ".config" / "qav9j" / "settings.ini";
   return std::nullopt;
+}
+
+std::optional<fs::path> UserSettingsPath() {
+#ifdef _WIN32
+  const fs::path folder = AppDataFolder();
+  if (folder.empty()) return std::nullopt;
+  return folder / "qav9j" / "settings.ini";
+#else
+  return SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+#endif
 }
 
 std::string KeyName(SDL_Scancode sc) {

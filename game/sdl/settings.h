@@ -35,6 +35,11 @@ bool operator==(const Settings& a, const Settings& b);
 // (either may be null); none when neither names an absolute folder.
 std::optional<std::filesystem::path> SettingsPath(const char* xdgConfigHome, const char* home);
 
+// This user's settings file: by the XDG rule from the environment, on Windows
+// %APPDATA%\qav9j\settings.ini (the known folder of roaming application data); none when there
+// is no place.
+std::optional<std::filesystem::path> UserSettingsPath();
+
 // The settings in `text`. Never fails: a line it cannot use is skipped with a warning
 // "fileName:line: reason; the line is ignored" added to `warnings`.
 Settings ParseSettings(const std::string& text, const std::string& fileName,

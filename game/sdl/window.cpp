@@ -480,12 +480,15 @@ void SdlPlatform::TimelineMouse(int x, int y, bool press) {
 
 // The 320x200 picture as the game shows it, into the player's pictures folder.
 void SdlPlatform::Screenshot() {
-  const std::filesystem::path folder = PicturesFolder(
-      std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_PICTURES_DIR"));
+  const std::filesystem::path folder = UserPicturesFolder();
   std::filesystem::path written;
   std::string error;
   if (folder.empty()) {
+#ifdef _WIN32
+    ShowInTitle("no pictures folder for the screenshot (Windows names none)");
+#else
     ShowInTitle("no pictures folder for the screenshot (HOME is not set)");
+#endif
   } else if (SaveScreenshot(folder, ScreenMemory(), Palette(), written, error)) {
     ShowInTitle("saved " + written.string());
   } else {

@@ -19,4 +19,16 @@ class DigestError : public std::runtime_error {
 // Throws DigestError when the library fails.
 std::string Sha256Hex(const uint8_t* p, size_t n);
 
+// The `n` bytes at `p` as lowercase hex, for the backends that get the digest's bytes.
+inline std::string LowerHex(const unsigned char* p, size_t n) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    hex += kDigits[p[i] >> 4];
+    hex += kDigits[p[i] & 15];
+  }
+  return hex;
+}
+
 }  // namespace qav::sim

@@ -44,14 +44,7 @@ std::string Sha256Hex(const uint8_t* p, size_t n) {
     throw DigestError("SHA-256 from libcrypto gave " + std::to_string(size) +
                       " bytes instead of 32");
   }
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(2 * size);
-  for (unsigned int i = 0; i < size; ++i) {
-    hex += kDigits[digest[i] >> 4];
-    hex += kDigits[digest[i] & 15];
-  }
-  return hex;
+  return LowerHex(digest, size);
 }
 
 }  // namespace qav::sim

@@ -52,7 +52,8 @@ Codes Items(const std::string& text, const std::regex& item) {
 void ExpectTheGameCodes(const Codes& codes, const std::string& where) {
   SCOPED_TRACE(where);
   // 65 and 70 are the viewer's of recordings (--replay).
-  std::set<int> expected = {0, 1, kExitUsage, qavlib::kExitBadInput, kExitNoData, qavlib::kExitReplay};
+  std::set<int> expected = {
+      0, 1, kExitUsage, qavlib::kExitBadInput, kExitNoData, qavlib::kExitReplay};
   for (const RunErrorEntry& e : kRunErrors) {
     expected.insert(e.code);
     const auto it = codes.find(e.code);
