@@ -9,7 +9,6 @@
 #include <functional>
 #include <initializer_list>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -489,11 +488,7 @@ void PngSeeds(const fs::path& out) {
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-Bytes RecordingText(const qav::Recording& r) {
-  std::ostringstream out;
-  qav::WriteRecording(out, r);
-  return Text(out.str());
-}
+Bytes RecordingBytes(const qav::Recording& r) { return Text(qav::RecordingText(r)); }
 
 void RecordingSeeds(const fs::path& out) {
   const std::string t = "fuzz_recording";
@@ -504,32 +499,32 @@ void RecordingSeeds(const fs::path& out) {
   play.waits = {{30, 2, {}}, {30, 1, {0xE0, 0x48}}, {100, 2, {0x39, 0xB9}}, {30, 0, {0x01}}};
   play.frames = 3;
   play.digest = 0x9a0c51b2f3e4d5c6ull;
-  Seed(out, t, "play.rec", RecordingText(play));
+  Seed(out, t, "play.rec", RecordingBytes(play));
   qav::Recording day = play;
   day.daylight = true;
   day.args = {"-1", "two words", "", "say \"hi\"", "\\ \x01\x7f\xff"};
   day.time = {23, 59, 59, 99};
-  Seed(out, t, "day-odd-args.rec", RecordingText(day));
+  Seed(out, t, "day-odd-args.rec", RecordingBytes(day));
   // Over a landscape of its own, with checkpoints, stopped by a run-time error.
   qav::Recording land = play;
   land.landscape = std::string(70, '\x27') + std::string(1, '\0') + "\xff";
   land.checkpoints = {{100, 0x0123456789abcdefull}, {200, 0xfedcba9876543210ull}};
   land.frames = 250;
   land.error = 106;
-  Seed(out, t, "land-fail.rec", RecordingText(land));
+  Seed(out, t, "land-fail.rec", RecordingBytes(land));
   qav::Recording cut = play;
   cut.cut = true;
-  Seed(out, t, "cut.rec", RecordingText(cut));
+  Seed(out, t, "cut.rec", RecordingBytes(cut));
   qav::Recording full;
   full.time = {0, 0, 0, 0};
   full.dataDigest = ~0ull;
   full.waits = {{4294967295u, 4294967295u, std::vector<uint8_t>(qav::kMaxKeysPerWait, 0xC8)}};
   full.frames = 4294967295u;
   full.digest = ~0ull;
-  Seed(out, t, "bounds.rec", RecordingText(full));
+  Seed(out, t, "bounds.rec", RecordingBytes(full));
   qav::Recording first = play;
   first.version = 1;
-  Seed(out, t, "version1.rec", RecordingText(first));
+  Seed(out, t, "version1.rec", RecordingBytes(first));
   // By hand: line ends of another system, escapes the writer does not use, and files refused.
   Seed(out, t, "crlf.rec",
        Text("QAV9J recording 1\r\nargs \"\\x41\"\r\ntime 07 0 0 0\r\nlook day\r\n"

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   }
   std::fprintf(f, "land: %ld bytes\n", landBytes);
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  const bool device = in != nullptr && in != INVALID_HANDLE_VALUE && GetFileType(in) == FILE_TYPE_CHAR;
+  const bool device =
+      in != nullptr && in != INVALID_HANDLE_VALUE && GetFileType(in) == FILE_TYPE_CHAR;
   std::fprintf(f, "stdin: %s, %s\n", device ? "a device" : "no device",
                std::getchar() == EOF ? "at its end" : "with input");
   std::fclose(f);
