@@ -35,12 +35,13 @@ mkdir -p "$debian"
 cp "$build"/dist/debian/{control,changelog} "$debian/"
 quietly "$out/install.log" "" env DESTDIR="$PWD/$tree" cmake --install "$build"
 # As debhelper leaves a package: symbols and notes stripped, pages compressed without names or
-# times, the doc folder's copyright and changelog, no write bit but the owner's.
+# times, the doc folder's copyright and changelog (changelog.gz, as a native package names it),
+# no write bit but the owner's.
 strip --remove-section=.comment --remove-section=.note "$tree"/usr/games/*
 gzip -9n "$tree"/usr/share/man/man*/*
 doc="$tree/usr/share/doc/qav9j"
 install -m 644 "$build/dist/debian/copyright" "$doc/copyright"
-gzip -9n <"$debian/changelog" >"$doc/changelog.Debian.gz"
+gzip -9n <"$debian/changelog" >"$doc/changelog.gz"
 chmod -R u=rwX,go=rX "$tree"
 
 cd "$out"

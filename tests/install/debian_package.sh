@@ -29,7 +29,7 @@ awk '/^-/ {sub(/^\./, "", $6); print $6}' "$work/contents" | LC_ALL=C sort >"$wo
 DESTDIR="$work/install" cmake --install "$build" >"$work/out" 2>&1 || fail "cmake --install failed"
 (cd "$work/install" && find . -type f) |
   sed -E 's|^\.||; s|^(/usr/share/man/man[0-9]/.*)|\1.gz|' >"$work/want"
-printf '%s\n' /usr/share/doc/qav9j/copyright /usr/share/doc/qav9j/changelog.Debian.gz >>"$work/want"
+printf '%s\n' /usr/share/doc/qav9j/copyright /usr/share/doc/qav9j/changelog.gz >>"$work/want"
 LC_ALL=C sort -o "$work/want" "$work/want"
 diff "$work/want" "$work/files" >"$work/out" ||
   fail "the package's files are not those of cmake --install (< missing, > extra):"
@@ -41,7 +41,7 @@ for file in games/QAV9J games/qav9j-sim games/dromland2 share/qav9j/qav.pal \
             share/metainfo/io.github.qav9j.{QAV9J,dromland2}.metainfo.xml \
             share/mime/packages/io.github.qav9j.QAV9J.xml \
             share/man/man6/{QAV9J,qav9j-sim}.6.gz share/man/man1/dromland2.1.gz \
-            share/doc/qav9j/{LICENSE,NOTICE,copyright,changelog.Debian.gz}; do
+            share/doc/qav9j/{LICENSE,NOTICE,copyright,changelog.gz}; do
   grep -qx "/usr/$file" "$work/files" || fail "the package has no /usr/$file"
 done
 for program in QAV9J qav9j-sim dromland2; do
@@ -96,7 +96,7 @@ for metainfo in "$root"/usr/share/metainfo/*.xml; do
   grep -q "<release version=\"$version\"" "$metainfo" ||
     fail "$(basename "$metainfo") has no release $version"
 done
-zcat "$root/usr/share/doc/qav9j/changelog.Debian.gz" >"$work/changelog"
+zcat "$root/usr/share/doc/qav9j/changelog.gz" >"$work/changelog"
 [ "$(dpkg-parsechangelog -l "$work/changelog" -SVersion)" = "$version" ] ||
   fail "the changelog's last entry is not of version $version"
 grep -qx "License: GPL-2+" "$root/usr/share/doc/qav9j/copyright" ||
