@@ -73,6 +73,18 @@ int PlaceWithoutReplacing(const std::string& temp, const std::string& target) {
   return 0;
 }
 
+std::FILE* StreamOn(int fd) { return fdopen(fd, "wb"); }
+void CloseDescriptor(int fd) { close(fd); }
+
+// 0 once the file's bytes are on the disk, or why not. A file system that cannot sync (EINVAL)
+// has nothing to wait for.
+int SyncError(std::FILE* f) { return fsync(fileno(f)) != 0 && errno != EINVAL ? LastError() : 0; }
+
+int SeekError(std::FILE* f, uint64_t offset) {
+  if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return EOVERFLOW;
+  return fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0 ? LastError() : 0;
+}
+
 #else  // Windows: a temporary file beside the destination, put in its place by MoveFileExW.
 
 // A name as the system's wide one, converted as std::filesystem converts it, so that the two agree.
@@ -161,6 +173,19 @@ int CreateBeside(const std::wstring& target, std::wstring& name) {
   return -1;
 }
 
+std::FILE* StreamOn(int fd) { return _fdopen(fd, "wb"); }
+void CloseDescriptor(int fd) { _close(fd); }
+
+int SyncError(std::FILE* f) {
+  return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) ? 0
+                                                                                : LastSystemError();
+}
+
+int SeekError(std::FILE* f, uint64_t offset) {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return EOVERFLOW;
+  return _fseeki64(f, static_cast<int64_t>(offset), SEEK_SET) != 0 ? LastError() : 0;
+}
+
 #endif
 
 }  // namespace
@@ -203,20 +228,9 @@ OutputFile::OutputFile(const std::string& destination, WriteOptions options)
     if (fd < 0) FailCreate(destination, LastError());
     temp_ = name;
     // A new file has the mode the system gave it; a replaced one keeps its own.
-    if (exists && fchmod(fd, st.st_mode & 07777) != 0) {
-      const int err = LastError();
-      close(fd);
-      Discard();
-      FailCreate(destination, err);
-    }
+    if (exists && fchmod(fd, st.st_mode & 07777) != 0) GiveUp(fd, LastError());
   }
-  file_ = fdopen(fd, "wb");
-  if (!file_) {
-    const int err = LastError();
-    close(fd);
-    Discard();
-    FailCreate(destination, err);
-  }
+  Begin(fd);
 }
 
 #else
@@ -249,20 +263,10 @@ OutputFile::OutputFile(const std::string& destination, WriteOptions options)
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE;
     if (found.exists && (found.attributes & kKept) != FILE_ATTRIBUTE_ARCHIVE &&
-        !SetFileAttributesW(temp.c_str(), found.attributes & kKept)) {
-      const int err = LastSystemError();
-      _close(fd);
-      Discard();
-      FailCreate(destination, err);
-    }
+        !SetFileAttributesW(temp.c_str(), found.attributes & kKept))
+      GiveUp(fd, LastSystemError());
   }
-  file_ = _fdopen(fd, "wb");
-  if (!file_) {
-    const int err = LastError();
-    _close(fd);
-    Discard();
-    FailCreate(destination, err);
-  }
+  Begin(fd);
 }
 
 #endif
@@ -278,16 +282,11 @@ void OutputFile::Write(const void* bytes, size_t count) {
   if (std::fwrite(bytes, 1, count, file_) != count) FailWrite(destination_, LastError());
 }
 
-#ifndef _WIN32
-
 void OutputFile::Seek(uint64_t offset) {
   if (!file_) FailWrite(destination_, EBADF);
   if (!Seekable()) FailWrite(destination_, ESPIPE);
-  if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
-    FailWrite(destination_, EOVERFLOW);
   errno = 0;
-  if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
-    FailWrite(destination_, LastError());
+  if (const int err = SeekError(file_, offset)) FailWrite(destination_, err);
 }
 
 void OutputFile::Commit() {
@@ -296,63 +295,54 @@ void OutputFile::Commit() {
   file_ = nullptr;
   errno = 0;
   int err = std::fflush(f) != 0 ? LastError() : 0;
-  // A file system that cannot sync (EINVAL) has nothing to wait for.
-  if (err == 0 && options_.sync && !temp_.empty() && fsync(fileno(f)) != 0 && errno != EINVAL)
-    err = LastError();
+  if (err == 0 && options_.sync && !temp_.empty()) err = SyncError(f);
   if (std::fclose(f) != 0 && err == 0) err = LastError();
-  if (err == 0 && !temp_.empty()) {
-    if (options_.neverReplace) {
-      err = PlaceWithoutReplacing(temp_, target_);
-    } else if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
-      err = LastError();
-    }
-    if (err == 0) temp_.clear();
-  }
+  if (err == 0 && !temp_.empty()) err = Place();
   if (err != 0) {
     Discard();  // at once: nothing unfinished stays beside the file
     FailWrite(destination_, err);
   }
 }
 
+void OutputFile::Begin(int fd) {
+  file_ = StreamOn(fd);
+  if (!file_) GiveUp(fd, LastError());
+}
+
+void OutputFile::GiveUp(int fd, int err) {
+  CloseDescriptor(fd);
+  Discard();
+  FailCreate(destination_, err);
+}
+
+#ifndef _WIN32
+
+int OutputFile::Place() {
+  int err = 0;
+  if (options_.neverReplace) {
+    err = PlaceWithoutReplacing(temp_, target_);
+  } else if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    err = LastError();
+  }
+  if (err == 0) temp_.clear();
+  return err;
+}
+
 void OutputFile::Discard() {
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
 }
+
 #else
 
-void OutputFile::Seek(uint64_t offset) {
-  if (!file_) FailWrite(destination_, EBADF);
-  if (!Seekable()) FailWrite(destination_, ESPIPE);
-  if (offset > static_cast<uint64_t>(INT64_MAX)) FailWrite(destination_, EOVERFLOW);
-  errno = 0;
-  if (_fseeki64(file_, static_cast<int64_t>(offset), SEEK_SET) != 0)
-    FailWrite(destination_, LastError());
-}
-
-void OutputFile::Commit() {
-  if (!file_) FailWrite(destination_, EBADF);
-  std::FILE* f = file_;
-  file_ = nullptr;
-  errno = 0;
-  int err = std::fflush(f) != 0 ? LastError() : 0;
-  if (err == 0 && options_.sync && !temp_.empty() &&
-      !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))))
-    err = LastSystemError();
-  if (std::fclose(f) != 0 && err == 0) err = LastError();
-  if (err == 0 && !temp_.empty()) {
-    // One step of the system's: the name is taken only while it is free when never replacing.
-    const DWORD how =
-        MOVEFILE_WRITE_THROUGH | (options_.neverReplace ? 0 : MOVEFILE_REPLACE_EXISTING);
-    if (!MoveFileExW(wideTemp_.c_str(), wideTarget_.c_str(), how)) err = LastSystemError();
-    if (err == 0) {
-      temp_.clear();
-      wideTemp_.clear();
-    }
-  }
-  if (err != 0) {
-    Discard();
-    FailWrite(destination_, err);
-  }
+int OutputFile::Place() {
+  // One step of the system's: the name is taken only while it is free when never replacing.
+  const DWORD how =
+      MOVEFILE_WRITE_THROUGH | (options_.neverReplace ? 0 : MOVEFILE_REPLACE_EXISTING);
+  if (!MoveFileExW(wideTemp_.c_str(), wideTarget_.c_str(), how)) return LastSystemError();
+  temp_.clear();
+  wideTemp_.clear();
+  return 0;
 }
 
 void OutputFile::Discard() {

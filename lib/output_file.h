@@ -71,6 +71,13 @@ class OutputFile {
   void Commit();
 
  private:
+  // The file being written on `fd`; when that cannot be, GiveUp.
+  void Begin(int fd);
+  // Closes `fd`, removes what was begun and throws WriteError for `err`.
+  [[noreturn]] void GiveUp(int fd, int err);
+  // The finished file under the destination's name: 0, or the reason it is not.
+  int Place();
+  // Removes the unfinished file, if any.
   void Discard();
 
   std::string destination_;  // as the user named it, for messages

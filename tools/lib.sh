@@ -32,3 +32,15 @@ native_data() {
   quietly "$log" "failed: the native build of the data files in $folder" \
     cmake --build "$folder" -j"$jobs" --target game_data
 }
+
+# given_data SCRIPT FOLDER ROOT: the data folder a script was given, made absolute under ROOT;
+# the script (named SCRIPT in the message) ends when it holds no game data.
+given_data() {
+  local who="$1" data="$2" root="$3"
+  case "$data" in /*) ;; *) data="$root/$data" ;; esac
+  if [ ! -f "$data/nqav2.ln2" ]; then
+    echo "$who: $data holds no game data (no nqav2.ln2); build the native build first" >&2
+    exit 1
+  fi
+  echo "$data"
+}

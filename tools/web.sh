@@ -18,13 +18,7 @@ jobs="${JOBS:-$(nproc)}"
 case "$native" in /*) ;; *) native="$root/$native" ;; esac
 case "$web" in /*) ;; *) web="$root/$web" ;; esac
 data="${QAV_WEB_DATA:-}"
-if [ -n "$data" ]; then
-  case "$data" in /*) ;; *) data="$root/$data" ;; esac
-  if [ ! -f "$data/nqav2.ln2" ]; then
-    echo "web: $data holds no game data (no nqav2.ln2); build the native build first" >&2
-    exit 1
-  fi
-fi
+[ -z "$data" ] || data="$(given_data web "$data" "$root")"
 
 # The native build's packages and Emscripten.
 tools/setup.sh web

@@ -20,13 +20,7 @@ native="${QAV_WIN_NATIVE:-$out/native}"
 case "$native" in /*) ;; *) native="$root/$native" ;; esac
 jobs="${JOBS:-$(nproc)}"
 data="${QAV_WIN_DATA:-}"
-if [ -n "$data" ]; then
-  case "$data" in /*) ;; *) data="$root/$data" ;; esac
-  if [ ! -f "$data/nqav2.ln2" ]; then
-    echo "windows: $data holds no game data (no nqav2.ln2); build the native build first" >&2
-    exit 1
-  fi
-fi
+[ -z "$data" ] || data="$(given_data windows "$data" "$root")"
 toolchain="$root/dist/windows/toolchain.cmake"
 deps="$out/deps"
 mkdir -p "$out"

@@ -29,6 +29,13 @@ struct Option {
   bool (*apply)(CommandLine& c, const std::string& value);
 };
 
+// An option naming a file or folder into `field`; an empty name is refused.
+template <std::optional<std::string> CommandLine::*field>
+bool Name(CommandLine& c, const std::string& v) {
+  if (!v.empty()) c.*field = v;
+  return !v.empty();
+}
+
 const Option kOptions[] = {
     {"help", nullptr, [](CommandLine& c, const std::string&) { return c.help = true; }},
     {"version", nullptr, [](CommandLine& c, const std::string&) { return c.version = true; }},
@@ -74,26 +81,10 @@ const Option kOptions[] = {
        return true;
      }},
     {"day", nullptr, [](CommandLine& c, const std::string&) { return c.day = true; }},
-    {"record", "a file name",
-     [](CommandLine& c, const std::string& v) {
-       if (!v.empty()) c.record = v;
-       return !v.empty();
-     }},
-    {"data", "a folder",
-     [](CommandLine& c, const std::string& v) {
-       if (!v.empty()) c.data = v;
-       return !v.empty();
-     }},
-    {"replay", "a recording file",
-     [](CommandLine& c, const std::string& v) {
-       if (!v.empty()) c.replay = v;
-       return !v.empty();
-     }},
-    {"land", "a landscape file or a world's name",
-     [](CommandLine& c, const std::string& v) {
-       if (!v.empty()) c.land = v;
-       return !v.empty();
-     }},
+    {"record", "a file name", Name<&CommandLine::record>},
+    {"data", "a folder", Name<&CommandLine::data>},
+    {"replay", "a recording file", Name<&CommandLine::replay>},
+    {"land", "a landscape file or a world's name", Name<&CommandLine::land>},
 };
 
 const Option* FindOption(const std::string& name) {

@@ -11,6 +11,11 @@ trap 'exec 7>&- 2>/dev/null || true; cleanup' EXIT
 window_id() { xdotool search --onlyvisible --name '^QAV9J$' 2>/dev/null | head -n1; }
 has_window() { [ -n "$(window_id)" ]; }
 startup_done() { [ "$(wc -l <"$work/out")" -ge 5 ]; }
+# The game's start-up lines before Enter, as it prints them.
+startup_lines() {
+  printf '%s\n' "Free memory now: 16777216." "Memory alloced..." "Building pictures loaded..." \
+    "Plane pictures loaded..." "Bullets, bombs,  buildings initialised."
+}
 game_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 # Starts the game with ARGS in the data folder (or in $game_dir when that is set), with its

@@ -12,10 +12,7 @@ start_x
 start_and_open_window() {
   start_game "$@"
   wait_for 10 startup_done || fail "start-up lines did not appear"
-  local expected
-  expected="$(printf '%s\n' "Free memory now: 16777216." "Memory alloced..." "Building pictures loaded..." \
-    "Plane pictures loaded..." "Bullets, bombs,  buildings initialised.")"
-  [ "$(cat "$work/out")" = "$expected" ] || fail "start-up lines differ"
+  [ "$(cat "$work/out")" = "$(startup_lines)" ] || fail "start-up lines differ"
   sleep 0.3
   game_ended && fail "the game did not wait for Enter"
   has_window && fail "a window exists before Enter"

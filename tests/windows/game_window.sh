@@ -31,10 +31,7 @@ QAV9J="$work/qav9j"
 start_in_wine() {
   start_game "$@"
   wait_for 30 startup_done || fail "the start-up lines did not appear"
-  local expected
-  expected="$(printf '%s\n' "Free memory now: 16777216." "Memory alloced..." "Building pictures loaded..." \
-    "Plane pictures loaded..." "Bullets, bombs,  buildings initialised.")"
-  [ "$(unix_lines "$work/out")" = "$expected" ] || fail "the start-up lines differ: $(cat "$work/out")"
+  [ "$(unix_lines "$work/out")" = "$(startup_lines)" ] || fail "the start-up lines differ: $(cat "$work/out")"
   grep -q "this folder holds none of the game's data files; playing from .*qav9j-.*-windows-x64" \
     "$work/err" || fail "the game did not say where it plays from"
   has_window && fail "a window before Enter"
